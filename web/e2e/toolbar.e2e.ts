@@ -1,0 +1,163 @@
+import {
+  addButton,
+  addRegisters,
+  calculateButton,
+  enterRegisters,
+  expect,
+  registerField,
+  registerFields,
+  removeButton,
+  resetButton,
+  tableBody,
+  test,
+} from "./fixtures";
+
+test.beforeEach(async ({ page }) => {
+  await page.goto("/");
+  await expect(registerField(page, 0)).toBeVisible();
+});
+
+test("a fresh start shows the heading, the toolbar, one field with 0 and nothing else", async ({ page }) => {
+  await expect(page.getByRole("heading", { level: 3 })).toHaveText("Marzelis");
+  await expect(page.getByRole("heading")).toHaveCount(1);
+  await expect(addButton(page)).toBeEnabled();
+  await expect(calculateButton(page)).toBeEnabled();
+  await expect(resetButton(page)).toBeEnabled();
+  await expect(registerFields(page)).toHaveCount(1);
+  await expect(registerField(page, 0)).toHaveValue("0");
+  expect(await tableBody(page)).toEqual([["Memória 0", "", "", "", "", "", "", "", "", ""]]);
+});
+
+test("the toolbar controls are non-native buttons in the order add, calculate, reset", async ({ page }) => {
+  const controls = [addButton(page), calculateButton(page), resetButton(page)];
+  for (const control of controls) {
+    await expect(control).toHaveJSProperty("tagName", "SPAN");
+    await expect(control).toHaveAttribute("tabindex", "0");
+  }
+  const lefts = await Promise.all(controls.map(async (c) => (await c.boundingBox())?.x ?? NaN));
+  expect(lefts).toEqual([...lefts].sort((a, b) => a - b));
+});
+
+test("sixteen registers fill four lines of four and disable the add button", async ({ page }) => {
+  await addRegisters(page, 15);
+  const fields = registerFields(page);
+  await expect(fields).toHaveCount(16);
+  await expect(addButton(page)).toBeDisabled();
+  await expect(addButton(page)).toHaveAttribute("aria-disabled", "true");
+  await expect(addButton(page)).toHaveAttribute("tabindex", "-1");
+
+  const boxes = await fields.evaluateAll((inputs) => inputs.map((input) => input.getBoundingClientRect().toJSON()));
+  const lines = new Map<number, number[]>();
+  for (const box of boxes) lines.set(Math.round(box.y), [...(lines.get(Math.round(box.y)) ?? []), box.x]);
+  expect([...lines.values()].map((xs) => xs.length)).toEqual([4, 4, 4, 4]);
+  // Register order runs along each line, then down to the next one.
+  const firstLine = [...lines.values()][0] ?? [];
+  expect(firstLine).toEqual([...firstLine].sort((a, b) => a - b));
+  for (const [i, line] of [...lines.values()].entries()) expect(line, `line ${i}`).toEqual(firstLine);
+});
+
+test("the disabled add button ignores clicks and is left out of the tab order", async ({ page }) => {
+  await addRegisters(page, 15);
+  await expect(addButton(page)).toBeDisabled();
+
+  const box = await addButton(page).boundingBox();
+  if (box === null) throw new Error("the add button is not drawn");
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await expect(registerFields(page)).toHaveCount(16);
+
+  await page.locator("body").focus();
+  await page.keyboard.press("Tab");
+  await expect(calculateButton(page)).toBeFocused();
+});
+
+test("removing a register or resetting enables the add button again", async ({ page }) => {
+  await addRegisters(page, 15);
+  await removeButton(page, 7).click();
+  await expect(registerFields(page)).toHaveCount(15);
+  await expect(addButton(page)).toBeEnabled();
+  await expect(addButton(page)).toHaveAttribute("tabindex", "0");
+
+  await addButton(page).click();
+  await expect(addButton(page)).toBeDisabled();
+  await resetButton(page).click();
+  await expect(registerFields(page)).toHaveCount(1);
+  await expect(registerField(page, 0)).toHaveValue("0");
+  await expect(addButton(page)).toBeEnabled();
+});
+
+test("Tab goes from add to calculate to reset", async ({ page }) => {
+  await page.locator("body").focus();
+  await page.keyboard.press("Tab");
+  await expect(addButton(page)).toBeFocused();
+  await page.keyboard.press("Tab");
+  await expect(calculateButton(page)).toBeFocused();
+  await page.keyboard.press("Tab");
+  await expect(resetButton(page)).toBeFocused();
+});
+
+test("Enter acts when it goes down, Space when it comes up", async ({ page }) => {
+  await addButton(page).focus();
+  await page.keyboard.down("Enter");
+  await expect(registerFields(page)).toHaveCount(2);
+  await page.keyboard.up("Enter");
+  await expect(registerFields(page)).toHaveCount(2);
+
+  await page.keyboard.down(" ");
+  await expect(registerFields(page)).toHaveCount(2);
+  await page.keyboard.up(" ");
+  await expect(registerFields(page)).toHaveCount(3);
+
+  await calculateButton(page).focus();
+  await page.keyboard.press(" ");
+  await expect(page.getByRole("table").locator("tbody td").nth(1)).toHaveText("0");
+
+  await resetButton(page).focus();
+  await page.keyboard.press("Enter");
+  await expect(registerFields(page)).toHaveCount(1);
+  expect(await tableBody(page)).toEqual([["Memória 0", "", "", "", "", "", "", "", "", ""]]);
+});
+
+test("removing register 1 of 5 keeps the first four cells and moves the values up", async ({ page }) => {
+  await enterRegisters(page, [10, 20, 30, 40, 50]);
+  // Mark each input element, to tell whether it survives the removal.
+  await registerFields(page).evaluateAll((inputs) =>
+    inputs.forEach((input, i) => input.setAttribute("data-cell", String(i))),
+  );
+
+  await removeButton(page, 1).click();
+
+  await expect(registerFields(page)).toHaveCount(4);
+  await expect(registerField(page, 4)).toHaveCount(0);
+  for (const [index, value] of ["10", "30", "40", "50"].entries()) {
+    await expect(registerField(page, index)).toHaveValue(value);
+    await expect(registerField(page, index)).toHaveAttribute("data-cell", String(index));
+  }
+});
+
+test("an emptied field stores 0", async ({ page }) => {
+  await enterRegisters(page, [5]);
+  await calculateButton(page).click();
+  await expect(page.getByRole("table").locator("tbody td").nth(1)).toHaveText("5");
+
+  await registerField(page, 0).press("ControlOrMeta+a");
+  await registerField(page, 0).press("Backspace");
+  await calculateButton(page).click();
+  await expect(page.getByRole("table").locator("tbody td").nth(1)).toHaveText("0");
+});
+
+test("the page asks for no script beyond those the document names", async ({ page }) => {
+  const scripts: string[] = [];
+  page.on("request", (request) => {
+    if (request.resourceType() === "script") scripts.push(new URL(request.url()).pathname);
+  });
+  await page.reload();
+  await expect(registerField(page, 0)).toBeVisible();
+  await calculateButton(page).click();
+  const named = await page
+    .locator("script[src], link[rel=modulepreload]")
+    .evaluateAll((elements) =>
+      elements.map((e) => new URL(e.getAttribute("src") ?? e.getAttribute("href") ?? "", location.href).pathname),
+    );
+  expect(scripts.length).toBeGreaterThan(0);
+  expect(scripts.filter((path) => !named.includes(path))).toEqual([]);
+});

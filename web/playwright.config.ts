@@ -1,0 +1,36 @@
+import { defineConfig } from "@playwright/test";
+
+// The page server (e2e/serve.mjs) builds the page, listens on a free loopback
+// port and prints its address; the runner stores it in PAGE_URL for the tests.
+export default defineConfig({
+  testDir: "e2e",
+  testMatch: "**/*.e2e.ts",
+  retries: 0,
+  workers: 2,
+  forbidOnly: true,
+  reporter: [["list"]],
+  webServer: {
+    command: "node e2e/serve.mjs",
+    wait: { stdout: /listening on (?<page_url>http:\/\/127\.0\.0\.1:\d+)/ },
+    stdout: "ignore",
+    gracefulShutdown: { signal: "SIGTERM", timeout: 2000 },
+    timeout: 180_000,
+  },
+  use: {
+    baseURL: process.env.PAGE_URL,
+    browserName: "chromium",
+    viewport: { width: 1280, height: 720 },
+    launchOptions: {
+      executablePath: "/usr/bin/chromium",
+      args: [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--no-first-run",
+      ],
+    },
+  },
+});
