@@ -1,0 +1,46 @@
+#include "core/fatal_report.h"
+
+#include <pthread.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/main_thread.h"
+
+namespace marzelis {
+namespace {
+
+std::string current_thread_name() {
+  if (is_main_thread()) return "main";
+  std::array<char, 16> name{};
+  if (pthread_getname_np(pthread_self(), name.data(), name.size()) == 0 && name[0] != '\0') {
+    return name.data();
+  }
+  return "<unnamed>";
+}
+
+}  // namespace
+
+std::string fatal_report_text(std::string_view thread, std::string_view message,
+                              std::string_view description) {
+  std::string text = "thread '";
+  text += thread;
+  text += "' failed at start-up: ";
+  text += message;
+  if (!description.empty()) {
+    text += ": ";
+    text += description;
+  }
+  text += '\n';
+  return text;
+}
+
+void fatal_report(std::string_view message, std::string_view description) {
+  const std::string text = fatal_report_text(current_thread_name(), message, description);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace marzelis
