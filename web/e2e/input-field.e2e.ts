@@ -140,3 +140,102 @@ test.describe("editing a register field", () => {
     });
   }
 });
+
+test.describe("a field emptied while its register holds 0", () => {
+  async function empty(page: Page, index: number) {
+    await field(page, index).click();
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Backspace");
+    await expect(field(page, index)).toHaveValue("");
+  }
+  const label = (page: Page, index: number) => page.locator(`label[for="outlined-input-${index}"]`);
+
+  test("stays empty after focus loss, its label resting inside", async ({ page }) => {
+    await empty(page, 0);
+    await expect(label(page, 0)).toHaveAttribute("data-shrink", "true");
+    await field(page, 0).blur();
+    await expect(field(page, 0)).toHaveValue("");
+    await expect(label(page, 0)).toHaveAttribute("data-shrink", "false");
+  });
+
+  test("stays empty after a calculation that changes no result", async ({ page }) => {
+    await page.getByRole("button", { name: "Calcular memórias" }).click();
+    await empty(page, 0);
+    await page.getByRole("button", { name: "Calcular memórias" }).click();
+    await expect(field(page, 0)).toHaveValue("");
+  });
+
+  const storeChanges: [string, (page: Page) => Promise<void>][] = [
+    ["a register is added", (page) => addRegister(page)],
+    ["a calculation changes a result", (page) => page.getByRole("button", { name: "Calcular memórias" }).click()],
+    ["another register is edited", (page) => retype(page, field(page, 1), "5")],
+    ["the page is reset", (page) => page.getByRole("button", { name: "Reiniciar" }).click()],
+  ];
+  for (const [name, change] of storeChanges) {
+    test(`shows 0 once ${name}`, async ({ page }) => {
+      await addRegister(page);
+      await empty(page, 0);
+      await field(page, 0).blur();
+      await change(page);
+      await expect(field(page, 0)).toHaveValue("0");
+    });
+  }
+});
+
+test.describe("remove buttons", () => {
+  const removeButton = (page: Page, index: number) => page.getByRole("button", { name: `Remover Memória ${index}` });
+
+  test("the only register cannot be removed", async ({ page }) => {
+    await expect(removeButton(page, 0)).toBeDisabled();
+    await field(page, 0).focus();
+    await page.keyboard.press("Tab");
+    await expect(removeButton(page, 0)).not.toBeFocused();
+    await expect(field(page, 0)).toHaveValue("0");
+  });
+
+  async function fourRegisters(page: Page) {
+    for (let i = 1; i < 4; i++) await addRegister(page);
+    for (let i = 0; i < 4; i++) await retype(page, field(page, i), String(10 * (i + 1)));
+    for (let i = 0; i < 4; i++) await expect(removeButton(page, i)).toBeEnabled();
+  }
+
+  for (const removed of [0, 1, 3]) {
+    test(`removing register ${removed} of four`, async ({ page }) => {
+      await fourRegisters(page);
+      await removeButton(page, removed).click();
+      const left = ["10", "20", "30", "40"].filter((_, i) => i !== removed);
+      for (const [i, text] of left.entries()) await expect(field(page, i)).toHaveValue(text);
+      await expect(field(page, 3)).toHaveCount(0);
+      for (const [i, text] of left.entries()) await expect(await storedWord(page, i)).toHaveText(text);
+    });
+  }
+
+  test("Enter and Space on a focused remove button", async ({ page }) => {
+    await fourRegisters(page);
+    await field(page, 1).focus();
+    await page.keyboard.press("Tab");
+    await expect(removeButton(page, 1)).toBeFocused();
+    await page.keyboard.press("Enter");
+    await expect(field(page, 1)).toHaveValue("30");
+    await removeButton(page, 2).focus();
+    await page.keyboard.press(" ");
+    await expect(field(page, 2)).toHaveCount(0);
+    await expect(field(page, 1)).toHaveValue("30");
+  });
+
+  test("disabled again when one register is left", async ({ page }) => {
+    await addRegister(page);
+    await removeButton(page, 1).click();
+    await expect(removeButton(page, 0)).toBeDisabled();
+  });
+});
+
+test("each field is labelled and identified by its index", async ({ page }) => {
+  for (let i = 1; i < 4; i++) await addRegister(page);
+  for (let i = 0; i < 4; i++) {
+    const input = page.getByLabel(`Memória ${i}`, { exact: true });
+    await expect(input).toHaveAttribute("id", `outlined-input-${i}`);
+    await expect(input).toHaveAttribute("type", "text");
+    await expect(input).toHaveValue("0");
+  }
+});
