@@ -11,6 +11,8 @@ export default defineConfig({
   reporter: [["list"]],
   webServer: {
     command: "node e2e/serve.mjs",
+    // The server ends itself when this runner goes, however the runner ends.
+    env: { ...process.env, PAGE_RUNNER_PID: String(process.pid) } as Record<string, string>,
     wait: { stdout: /listening on (?<page_url>http:\/\/127\.0\.0\.1:\d+)/ },
     stdout: "ignore",
     gracefulShutdown: { signal: "SIGTERM", timeout: 2000 },

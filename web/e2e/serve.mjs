@@ -18,6 +18,17 @@ function removeBuild() {
 process.on("exit", removeBuild);
 for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => process.exit(0));
 
+const runner = Number(process.env.PAGE_RUNNER_PID);
+if (Number.isInteger(runner) && runner > 0) {
+  setInterval(() => {
+    try {
+      process.kill(runner, 0);
+    } catch {
+      process.exit(0);
+    }
+  }, 1000).unref();
+}
+
 await build({ root: webDir, logLevel: "warn", build: { outDir, emptyOutDir: true } });
 
 const types = {
