@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, test } from "vitest";
-import { decodeRegisters, defaultOutputs, useCalculator, type Calculator, type Outputs } from "./index";
+import { decodeRegisters, defaultOutputs, outputKeys, useCalculator, type Calculator, type Outputs } from "./index";
 import { referenceDecode } from "./referenceDecoder";
 import { calculated, resetStore } from "./testSupport";
 
@@ -15,8 +15,11 @@ const word = fc.oneof(
 );
 const registerList = fc.array(word, { minLength: 1, maxLength: 16 });
 
+// Thousands of cases: room for a machine busy with other work.
+const long = { timeout: 30_000 };
+
 describe("decoding agrees with an independent decoder", () => {
-  test("text for text, absent for absent", () => {
+  test("text for text, absent for absent", long, () => {
     fc.assert(
       fc.property(registerList, (registers) => {
         expect(decodeRegisters(registers)).toEqual(referenceDecode(registers));
@@ -25,7 +28,7 @@ describe("decoding agrees with an independent decoder", () => {
     );
   });
 
-  test("through the store", () => {
+  test("through the store", long, () => {
     fc.assert(
       fc.property(registerList, (registers) => {
         resetStore();
@@ -64,75 +67,84 @@ const step: fc.Arbitrary<Step> = fc.oneof(
   { weight: 1, arbitrary: fc.constant({ op: "limpar" as const }) },
 );
 
+// Runs start with a burst of additions so that many reach the 16-register
+// limit before the mixed steps.
+const steps = fc
+  .tuple(fc.nat(20), fc.array(step, { maxLength: 100, size: "max" }))
+  .map(([grow, rest]): Step[] => [...Array<Step>(grow).fill({ op: "increaseInputs" }), ...rest]);
+
+const sameText = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
 interface Model {
-  inputs: number[];
-  outputs: Outputs;
+  readonly inputs: readonly number[];
+  readonly outputs: Outputs;
 }
 
-// Applies one step to the model and to the store; steps the page cannot make
-// are skipped. Returns the members that must keep their identity, or "all"
-// when the whole record must stay in place.
-function apply(model: Model, s: Step): "all" | (keyof Calculator)[] {
+const initialModel: Model = { inputs: [0], outputs: defaultOutputs };
+
+// Applies one step to the store and returns the model's next state; steps the
+// page cannot make are skipped.
+function apply(model: Model, s: Step): Model {
   const n = model.inputs.length;
   switch (s.op) {
     case "setInputValue": {
       const pos = s.pos % n;
       state().setInputValue(pos, s.value);
       const valid = Number.isInteger(s.value) && s.value >= 0 && s.value <= 0xffff;
-      if (!valid || model.inputs[pos] === s.value) return "all";
-      model.inputs[pos] = s.value;
-      return ["outputs"];
+      return valid ? { ...model, inputs: model.inputs.map((old, i) => (i === pos ? s.value : old)) } : model;
     }
     case "increaseInputs":
-      if (n >= 16) return "all";
+      if (n >= 16) return model;
       state().increaseInputs();
-      model.inputs.push(0);
-      return ["outputs"];
+      return { ...model, inputs: [...model.inputs, 0] };
     case "removeInput": {
-      if (n <= 1) return "all";
+      if (n <= 1) return model;
       const pos = s.pos % n;
       state().removeInput(pos);
-      model.inputs.splice(pos, 1);
-      return ["outputs"];
+      return { ...model, inputs: model.inputs.filter((_, i) => i !== pos) };
     }
-    case "calculate": {
+    case "calculate":
       state().calculate();
-      const next = referenceDecode(model.inputs);
-      const same = JSON.stringify(next) === JSON.stringify(model.outputs);
-      model.outputs = next;
-      return same ? "all" : ["inputs"];
-    }
-    case "limpar": {
+      return { ...model, outputs: referenceDecode(model.inputs) };
+    case "limpar":
       state().limpar();
-      const same = n === 1 && model.inputs[0] === 0 && JSON.stringify(model.outputs) === JSON.stringify(defaultOutputs);
-      model.inputs = [0];
-      model.outputs = defaultOutputs;
-      return same ? "all" : [];
-    }
+      return initialModel;
   }
 }
 
+// What is wrong with the store after one step, or undefined. Whatever the
+// step left equal in the model must keep its identity in the store: the
+// register list, each column, the column record and the whole record. Plain
+// checks keep thousands of steps cheap.
+function problem(before: Calculator, after: Calculator, was: Model, now: Model): string | undefined {
+  const keptInputs = sameText(was.inputs, now.inputs);
+  if (keptInputs && after.inputs !== before.inputs) return "inputs replaced though unchanged";
+  const keptColumns = outputKeys.filter((key) => sameText(was.outputs[key], now.outputs[key]));
+  const replaced = keptColumns.filter((key) => after.outputs[key] !== before.outputs[key]);
+  if (replaced.length > 0) return `columns replaced though unchanged: ${replaced.join(", ")}`;
+  const keptOutputs = keptColumns.length === outputKeys.length;
+  if (keptOutputs && after.outputs !== before.outputs) return "outputs replaced though unchanged";
+  if (keptInputs && keptOutputs && after !== before) return "record replaced though nothing changed";
+
+  if (!sameText(after.inputs, now.inputs)) return `inputs ${JSON.stringify(after.inputs)}`;
+  if (after.inputs.length < 1 || after.inputs.length > 16) return `length ${after.inputs.length}`;
+  if (!after.inputs.every((value) => Number.isInteger(value) && value >= 0 && value <= 0xffff))
+    return `register value out of range in ${JSON.stringify(after.inputs)}`;
+  if (!sameText(after.outputs, now.outputs)) return `outputs ${JSON.stringify(after.outputs)}`;
+  return undefined;
+}
+
 describe("the store under random sequences of operations", () => {
-  test("follows a plain model step by step", () => {
+  test("follows a plain model step by step", long, () => {
     fc.assert(
-      fc.property(fc.array(step, { maxLength: 60 }), (steps) => {
+      fc.property(steps, (sequence) => {
         resetStore();
-        const model: Model = { inputs: [0], outputs: defaultOutputs };
-        for (const s of steps) {
+        let model = initialModel;
+        for (const s of sequence) {
           const before = state();
-          const kept = apply(model, s);
-          const after = state();
-
-          if (kept === "all") expect(after).toBe(before);
-          else for (const member of kept) expect(after[member]).toBe(before[member]);
-
-          expect(after.inputs).toEqual(model.inputs);
-          expect(after.inputs.length).toBeGreaterThanOrEqual(1);
-          expect(after.inputs.length).toBeLessThanOrEqual(16);
-          for (const value of after.inputs) {
-            expect(Number.isInteger(value) && value >= 0 && value <= 0xffff).toBe(true);
-          }
-          expect(after.outputs).toEqual(model.outputs);
+          const next = apply(model, s);
+          expect(problem(before, state(), model, next), JSON.stringify(s)).toBeUndefined();
+          model = next;
         }
       }),
       { numRuns: 1000 },
