@@ -1,0 +1,102 @@
+#include "core/asset_lookup.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "core/request_path.h"
+
+namespace marzelis {
+
+namespace {
+
+constexpr std::size_t kStep = 4096;
+
+struct DecoderDeleter {
+  void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
+};
+
+std::optional<std::string> decoded_entry(const AssetTable& table, const std::string& key) {
+  const AssetEntry* entry = table.find(key);
+  if (entry == nullptr) return std::nullopt;
+  return brotli_decompress(entry->brotli);
+}
+
+}  // namespace
+
+std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> stream) {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  if (!decoder) return std::nullopt;
+
+  std::string out;
+  out.reserve(stream.size());
+  std::array<std::uint8_t, kStep> chunk;
+  std::size_t fed = 0;
+  std::size_t available_in = 0;
+  const std::uint8_t* next_in = stream.data();
+  for (;;) {
+    if (available_in == 0 && fed < stream.size()) {
+      next_in = stream.data() + fed;
+      available_in = std::min(kStep, stream.size() - fed);
+      fed += available_in;
+    }
+    std::size_t available_out = chunk.size();
+    std::uint8_t* next_out = chunk.data();
+    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+        decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
+
+    switch (result) {
+      case BROTLI_DECODER_RESULT_SUCCESS:
+        return out;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
+        if (fed == stream.size()) return std::nullopt;  // the stream ends early
+        break;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        break;
+      case BROTLI_DECODER_RESULT_ERROR:
+        return std::nullopt;
+    }
+  }
+}
+
+void write_to_stderr(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string fallback_line(std::string_view path) {
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr std::string_view kHex = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return "Asset `" + shown + "` not found; fallback to " + shown + ".html\n";
+}
+
+std::optional<AssetHit> lookup_asset(const AssetTable& table, std::string_view path,
+                                     const LineSink& sink) {
+  std::string key = path_key(path);
+  if (auto body = decoded_entry(table, key)) return AssetHit{std::move(key), std::move(*body)};
+  sink(fallback_line(path));
+
+  for (std::string candidate : {key + ".html", key + "/index.html", std::string("/index.html")}) {
+    if (auto body = decoded_entry(table, candidate)) {
+      return AssetHit{std::move(candidate), std::move(*body)};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace marzelis
