@@ -125,16 +125,21 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
 
   // The text follows the store after every change of its state, not after the
   // field's own edits: an emptied field whose register already held 0 changes
-  // nothing and so stays empty until something else changes.
+  // nothing and so stays empty until something else changes. A focused field
+  // only takes over the value right after the user emptied it; the caret then
+  // goes in front of the new text, so a digit typed next lands before the 0.
   const storeState = useCalculator();
+  const caretToStart = useRef(false);
   useLayoutEffect(() => {
     if (numberOf(text) === value) return;
+    caretToStart.current = inputRef.current === document.activeElement;
     setText(String(value));
-    const input = inputRef.current;
-    if (input !== null && input === document.activeElement) {
-      input.setSelectionRange(0, 0);
-    }
   }, [storeState]);
+  useLayoutEffect(() => {
+    if (!caretToStart.current) return;
+    caretToStart.current = false;
+    inputRef.current?.setSelectionRange(0, 0);
+  }, [text]);
 
   const numeric = useNumericFormat<CustomInputProps>({
     customInput: CustomInput,
@@ -151,7 +156,7 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
       // Taking over the stored value is no edit and reports nothing.
       if (source !== "event") return;
       setText(values.value);
-      onChange(index, values.floatValue);
+      onChange(index, numberOf(values.value));
     },
   });
 
