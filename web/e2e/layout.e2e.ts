@@ -64,3 +64,21 @@ test("with sixteen rows the page scrolls as a whole and the table inside its own
   expect(scroll.client).toBeLessThanOrEqual(360);
   expect(scroll.content).toBeGreaterThan(scroll.client);
 });
+
+test("without the web-font service the text is drawn in the local Roboto", async ({ page }) => {
+  await page.goto("/");
+  await expect(registerField(page, 0)).toBeVisible();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("DOM.enable");
+  await cdp.send("CSS.enable");
+  const { root } = await cdp.send("DOM.getDocument");
+  const used: Record<string, string[]> = {};
+  // The heading, a header cell (weight 500), a body cell and a field's label.
+  const selectors = ["h3", "thead th", "tbody td", "label"];
+  for (const selector of selectors) {
+    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+    const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+    used[selector] = fonts.map((font) => font.familyName);
+  }
+  for (const selector of selectors) expect(used[selector], selector).toEqual([expect.stringMatching(/^Roboto/)]);
+});
