@@ -64,7 +64,7 @@ export function floatText(value: number): string {
   return value.toString();
 }
 
-export function isRegisterValue(value: number): boolean {
+function isRegisterValue(value: number): boolean {
   return Number.isInteger(value) && value >= 0 && value <= 0xffff;
 }
 
