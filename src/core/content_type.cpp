@@ -50,10 +50,7 @@ constexpr std::array kSignatures{
     Signature{0, "wOF2"sv, "font/woff2"},
     Signature{0, "\0\1\0\0\0"sv, "font/ttf"},
     Signature{0, "OTTO"sv, "font/otf"},
-    Signature{0,
-              "\x7F"
-              "ELF"sv,
-              "application/x-executable"},
+    Signature{0, "\x7F\x45LF"sv, "application/x-executable"},
     Signature{0, "#!"sv, "text/x-shellscript"},
 };
 

@@ -31,19 +31,13 @@ TEST(ContentType, SniffsMagicNumbers) {
       {"\x1F\x8B\x08\0"sv, "application/gzip"},
       {"ID3\4\0"sv, "audio/mpeg"},
       {"OggS\0\2"sv, "audio/ogg"},
-      {"\0\0\0\x18"
-       "ftypmp42"sv,
-       "video/mp4"},
-      {"\0\0\0\x1C"
-       "ftypavif"sv,
-       "image/avif"},
+      {"\0\0\0\x18\x66typmp42"sv, "video/mp4"},
+      {"\0\0\0\x1C\x66typavif"sv, "image/avif"},
       {"\x1A\x45\xDF\xA3\x9F"sv, "video/webm"},
       {"wOF2\0\1\0\0"sv, "font/woff2"},
       {"\0\1\0\0\0\x0C"sv, "font/ttf"},
       {"OTTO\0\x0C"sv, "font/otf"},
-      {"\x7F"
-       "ELF\2\1\1"sv,
-       "application/x-executable"},
+      {"\x7F\x45LF\2\1\1"sv, "application/x-executable"},
       {"<?xml version=\"1.0\"?>"sv, "text/xml"},
       {"#!/bin/sh\n"sv, "text/x-shellscript"},
       // HTML: a known tag after white space, in any case, ended by space or ">".

@@ -40,11 +40,7 @@ TEST(PolicyDirectives, ParsesPiecesFieldsAndRepeats) {
       // Unicode white space is trimmed at both ends of a piece only.
       {"\t default-src a\xC2\xA0;\xE2\x80\x83script-src b\n",
        {{"default-src", {"a"}}, {"script-src", {"b"}}}},
-      {"x a\xC2\xA0"
-       "b",
-       {{"x",
-         {"a\xC2\xA0"
-          "b"}}}},
+      {"x a\xC2\xA0\x62", {{"x", {"a\xC2\xA0\x62"}}}},
       // Each space separates two fields, so doubled spaces give empty sources.
       {"img-src  a ", {{"img-src", {"", "a"}}}},
       // A repeated name replaces the earlier directive.
