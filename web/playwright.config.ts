@@ -7,6 +7,7 @@ export default defineConfig({
   testMatch: "**/*.e2e.ts",
   retries: 0,
   workers: 2,
+  fullyParallel: true,
   forbidOnly: true,
   reporter: [["list"]],
   webServer: {

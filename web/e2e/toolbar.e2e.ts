@@ -65,7 +65,8 @@ test("the disabled add button ignores clicks and is left out of the tab order", 
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   await expect(registerFields(page)).toHaveCount(16);
 
-  await page.locator("body").focus();
+  // A click on the heading starts keyboard navigation in front of the toolbar.
+  await page.getByRole("heading", { level: 3 }).click();
   await page.keyboard.press("Tab");
   await expect(calculateButton(page)).toBeFocused();
 });
@@ -86,7 +87,7 @@ test("removing a register or resetting enables the add button again", async ({ p
 });
 
 test("Tab goes from add to calculate to reset", async ({ page }) => {
-  await page.locator("body").focus();
+  await page.getByRole("heading", { level: 3 }).click();
   await page.keyboard.press("Tab");
   await expect(addButton(page)).toBeFocused();
   await page.keyboard.press("Tab");
