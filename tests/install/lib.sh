@@ -1,0 +1,43 @@
+# Helpers shared by the install and package tests (sourced, not run).
+
+app_id=io.github.marzelis.Marzelis
+icon_sizes=(32 48 64 128 256 512)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# desktop_key FILE KEY: the value of KEY in the file's [Desktop Entry] group.
+desktop_key() {
+  awk -v key="$2" '
+    /^\[/ { in_entry = ($0 == "[Desktop Entry]") }
+    in_entry && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$1"
+}
+
+# metainfo_value FILE XPATH: the text an XPath expression gives on the metainfo.
+metainfo_value() {
+  xmllint --xpath "string($2)" "$1"
+}
+
+# expected_files PREFIX: every file an install to PREFIX holds, sorted.
+expected_files() {
+  local prefix=$1
+  {
+    echo "$prefix/bin/marzelis"
+    echo "$prefix/share/applications/$app_id.desktop"
+    echo "$prefix/share/metainfo/$app_id.metainfo.xml"
+    echo "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
+    for size in "${icon_sizes[@]}"; do
+      echo "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    done
+  } | sort
+}
+
+# the_deb DIR VERSION: the one marzelis package of VERSION in DIR.
+the_deb() {
+  local debs=("$1"/marzelis_"$2"_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one marzelis_$2 package in $1, found: ${debs[*]}"
+  echo "${debs[0]}"
+}
