@@ -1,17 +1,26 @@
 import type { Locator, Page } from "@playwright/test";
-import { expect, test } from "./fixtures";
+import {
+  addButton,
+  addRegisters,
+  calculateButton,
+  expect,
+  registerField as field,
+  removeButton,
+  resetButton,
+  tableBody,
+  test,
+  typeRegister,
+} from "./fixtures";
 
 // Pastes go through the browser's own clipboard and a real Control+V.
 test.use({ permissions: ["clipboard-read", "clipboard-write"] });
+// Every test starts from a fresh page, so they may share out the workers.
+test.describe.configure({ mode: "parallel" });
 
 test.beforeEach(async ({ page }) => {
   await page.goto("/");
   await expect(field(page, 0)).toHaveValue("0");
 });
-
-function field(page: Page, index: number): Locator {
-  return page.locator(`#outlined-input-${index}`);
-}
 
 async function caret(input: Locator): Promise<[number | null, number | null]> {
   return input.evaluate((el: HTMLInputElement) => [el.selectionStart, el.selectionEnd]);
@@ -26,24 +35,18 @@ async function paste(page: Page, text: string) {
   await page.keyboard.press("Control+V");
 }
 
-// Replaces the whole text of the focused field by typing.
-async function retype(page: Page, input: Locator, text: string) {
-  await input.click();
-  await page.keyboard.press("Control+A");
-  await page.keyboard.type(text);
-  await expect(input).toHaveValue(text);
+// Replaces the whole text of a field by typing; the field keeps the focus.
+async function retype(page: Page, index: number, text: string) {
+  await typeRegister(page, index, text);
+  await expect(field(page, index)).toHaveValue(text);
 }
 
-// The stored value, read back as the page shows it: the Word cell of the
-// register's row after a calculation. The click takes focus off the field.
-async function storedWord(page: Page, index: number): Promise<Locator> {
-  await page.getByRole("button", { name: "Calcular memórias" }).click();
-  const headers = await page.locator("thead th").allTextContents();
-  return page.locator("tbody tr").nth(index).locator("td").nth(headers.indexOf("Word"));
-}
-
-async function addRegister(page: Page) {
-  await page.locator('[role="button"]:has(path[d="M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z"])').click();
+// The stored value, read back as the page shows it: the Word cell (third
+// column) of the register's row after a calculation. The click takes the
+// focus off the field.
+async function expectStored(page: Page, index: number, word: string) {
+  await calculateButton(page).click();
+  await expect.poll(async () => (await tableBody(page))[index]?.[2]).toBe(word);
 }
 
 interface EditCase {
@@ -130,13 +133,13 @@ test.describe("editing a register field", () => {
   for (const c of cases) {
     test(c.name, async ({ page }) => {
       const input = field(page, 0);
-      await retype(page, input, c.start);
+      await retype(page, 0, c.start);
       await c.edit(page);
       await expect(input).toHaveValue(c.text);
       if (c.caret !== undefined) await expectCaret(input, c.caret);
       await input.blur();
       await expect(input).toHaveValue(c.blurred ?? c.text);
-      await expect(await storedWord(page, 0)).toHaveText(c.stored);
+      await expectStored(page, 0, c.stored);
     });
   }
 });
@@ -159,21 +162,21 @@ test.describe("a field emptied while its register holds 0", () => {
   });
 
   test("stays empty after a calculation that changes no result", async ({ page }) => {
-    await page.getByRole("button", { name: "Calcular memórias" }).click();
+    await calculateButton(page).click();
     await empty(page, 0);
-    await page.getByRole("button", { name: "Calcular memórias" }).click();
+    await calculateButton(page).click();
     await expect(field(page, 0)).toHaveValue("");
   });
 
   const storeChanges: [string, (page: Page) => Promise<void>][] = [
-    ["a register is added", (page) => addRegister(page)],
-    ["a calculation changes a result", (page) => page.getByRole("button", { name: "Calcular memórias" }).click()],
-    ["another register is edited", (page) => retype(page, field(page, 1), "5")],
-    ["the page is reset", (page) => page.getByRole("button", { name: "Reiniciar" }).click()],
+    ["a register is added", (page) => addButton(page).click()],
+    ["a calculation changes a result", (page) => calculateButton(page).click()],
+    ["another register is edited", (page) => retype(page, 1, "5")],
+    ["the page is reset", (page) => resetButton(page).click()],
   ];
   for (const [name, change] of storeChanges) {
     test(`shows 0 once ${name}`, async ({ page }) => {
-      await addRegister(page);
+      await addButton(page).click();
       await empty(page, 0);
       await field(page, 0).blur();
       await change(page);
@@ -183,8 +186,6 @@ test.describe("a field emptied while its register holds 0", () => {
 });
 
 test.describe("remove buttons", () => {
-  const removeButton = (page: Page, index: number) => page.getByRole("button", { name: `Remover Memória ${index}` });
-
   test("the only register cannot be removed", async ({ page }) => {
     await expect(removeButton(page, 0)).toBeDisabled();
     await field(page, 0).focus();
@@ -194,8 +195,8 @@ test.describe("remove buttons", () => {
   });
 
   async function fourRegisters(page: Page) {
-    for (let i = 1; i < 4; i++) await addRegister(page);
-    for (let i = 0; i < 4; i++) await retype(page, field(page, i), String(10 * (i + 1)));
+    await addRegisters(page, 3);
+    for (let i = 0; i < 4; i++) await retype(page, i, String(10 * (i + 1)));
     for (let i = 0; i < 4; i++) await expect(removeButton(page, i)).toBeEnabled();
   }
 
@@ -206,7 +207,7 @@ test.describe("remove buttons", () => {
       const left = ["10", "20", "30", "40"].filter((_, i) => i !== removed);
       for (const [i, text] of left.entries()) await expect(field(page, i)).toHaveValue(text);
       await expect(field(page, 3)).toHaveCount(0);
-      for (const [i, text] of left.entries()) await expect(await storedWord(page, i)).toHaveText(text);
+      for (const [i, text] of left.entries()) await expectStored(page, i, text);
     });
   }
 
@@ -224,16 +225,16 @@ test.describe("remove buttons", () => {
   });
 
   test("disabled again when one register is left", async ({ page }) => {
-    await addRegister(page);
+    await addButton(page).click();
     await removeButton(page, 1).click();
     await expect(removeButton(page, 0)).toBeDisabled();
   });
 });
 
 test("each field is labelled and identified by its index", async ({ page }) => {
-  for (let i = 1; i < 4; i++) await addRegister(page);
+  await addRegisters(page, 3);
   for (let i = 0; i < 4; i++) {
-    const input = page.getByLabel(`Memória ${i}`, { exact: true });
+    const input = field(page, i);
     await expect(input).toHaveAttribute("id", `outlined-input-${i}`);
     await expect(input).toHaveAttribute("type", "text");
     await expect(input).toHaveValue("0");

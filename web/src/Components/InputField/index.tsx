@@ -92,11 +92,7 @@ export function CustomInput({
         input: {
           endAdornment: (
             <InputAdornment position="end">
-              <IconButton
-                aria-label={`Remover Memória ${memoriaAtual}`}
-                disabled={desativaRemover}
-                onClick={() => removeInput(memoriaAtual)}
-              >
+              <IconButton disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
                 <RemoveIcon />
               </IconButton>
             </InputAdornment>
