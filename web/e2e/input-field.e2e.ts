@@ -74,7 +74,7 @@ const selectAllAndPaste = (text: string) => async (page: Page) => {
   await paste(page, text);
 };
 
-const refusedInTwelve: EditCase[] = ["-", ".", ",", "a", " "].flatMap((char) =>
+const filteredInTwelve: EditCase[] = ["-", ".", ",", "a", " "].flatMap((char) =>
   [0, 1, 2].map((position) => ({
     name: `"${char}" typed at ${position} of 12`,
     start: "12",
@@ -86,7 +86,7 @@ const refusedInTwelve: EditCase[] = ["-", ".", ",", "a", " "].flatMap((char) =>
 );
 
 const cases: EditCase[] = [
-  ...refusedInTwelve,
+  ...filteredInTwelve,
   { name: '"." typed over the 1 of 12', start: "12", edit: press("Home", "Shift+ArrowRight", "."), text: "0", caret: 0, stored: "0" },
   { name: "1.5 pasted over 0", start: "0", edit: selectAllAndPaste("1.5"), text: "1", caret: 1, stored: "1" },
   { name: "1,5 pasted over 0", start: "0", edit: selectAllAndPaste("1,5"), text: "15", caret: 2, stored: "15" },
