@@ -14,8 +14,6 @@ import {
 
 // Pastes go through the browser's own clipboard and a real Control+V.
 test.use({ permissions: ["clipboard-read", "clipboard-write"] });
-// Every test starts from a fresh page, so they may share out the workers.
-test.describe.configure({ mode: "parallel" });
 
 test.beforeEach(async ({ page }) => {
   await page.goto("/");
