@@ -1,6 +1,7 @@
 #include "core/asset_table.h"
 
 #include <brotli/encode.h>
+#include <glib.h>
 
 #include "core/perfect_hash.h"
 
@@ -35,8 +36,8 @@ std::vector<PolicyHash> view_of(const std::vector<OwnedPolicyHash>& owned) {
 
 }  // namespace
 
-std::unique_ptr<const BuiltAssetTable> BuiltAssetTable::build(std::vector<OwnedAssetEntry> entries,
-                                                              std::vector<OwnedPolicyHash> global_hashes) {
+std::unique_ptr<const BuiltAssetTable> BuiltAssetTable::build(
+    std::vector<OwnedAssetEntry> entries, std::vector<OwnedPolicyHash> global_hashes) {
   std::vector<std::string_view> keys;
   keys.reserve(entries.size());
   for (const auto& entry : entries) {
@@ -65,12 +66,26 @@ std::unique_ptr<const BuiltAssetTable> BuiltAssetTable::build(std::vector<OwnedA
   return built;
 }
 
+std::string sha256_source(std::string_view bytes) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()),
+                    static_cast<gssize>(bytes.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  gchar* base64 = g_base64_encode(digest, length);
+  std::string source = std::string("'sha256-") + base64 + "'";
+  g_free(base64);
+  return source;
+}
+
 std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()));
   std::size_t size = out.size();
   // Large windows keep a source map of a megabyte and more in one window.
-  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, bytes.size(),
-                            bytes.data(), &size, out.data()) == BROTLI_FALSE) {
+  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
+                            bytes.size(), bytes.data(), &size, out.data()) == BROTLI_FALSE) {
     return {};
   }
   out.resize(size);

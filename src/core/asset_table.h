@@ -18,8 +18,8 @@ struct PolicyHash {
 };
 
 struct AssetEntry {
-  std::string_view key;                   // absolute path, "/index.html"
-  std::span<const std::uint8_t> brotli;   // the file as one Brotli stream
+  std::string_view key;                     // absolute path, "/index.html"
+  std::span<const std::uint8_t> brotli;     // the file as one Brotli stream
   std::span<const PolicyHash> page_hashes;  // HTML only: one per script element
 };
 
@@ -74,6 +74,9 @@ class BuiltAssetTable {
   std::vector<std::uint32_t> bucket_seeds_;
   AssetTable table_;
 };
+
+// The CSP hash source of `bytes`: "'sha256-", the Base64 of the digest, "'".
+std::string sha256_source(std::string_view bytes);
 
 // `bytes` as one Brotli stream at the best quality.
 std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes);

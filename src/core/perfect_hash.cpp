@@ -60,8 +60,9 @@ std::optional<PerfectHash> build_perfect_hash(std::span<const std::string_view> 
   // Largest buckets first, while most slots are still free.
   std::vector<std::size_t> order(bucket_count);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return buckets[a].size() > buckets[b].size();
+  });
 
   result.bucket_seeds.assign(bucket_count, 1);
   std::vector<bool> taken(n, false);

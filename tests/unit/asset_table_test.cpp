@@ -14,8 +14,14 @@ using namespace std::string_view_literals;
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 const std::vector<std::string> kKeys = {
-    "/index.html", "/static/js/main.1a2b3c4d.js", "/static/js/main.1a2b3c4d.js.map", "/manifest.json",
-    "/favicon.ico", "/logo30.png", "/logo310.png", "/robots.txt",
+    "/index.html",
+    "/static/js/main.1a2b3c4d.js",
+    "/static/js/main.1a2b3c4d.js.map",
+    "/manifest.json",
+    "/favicon.ico",
+    "/logo30.png",
+    "/logo310.png",
+    "/robots.txt",
 };
 
 std::unique_ptr<const BuiltAssetTable> sample_table() {
@@ -34,7 +40,8 @@ std::unique_ptr<const BuiltAssetTable> sample_table() {
 std::string decompress(std::span<const std::uint8_t> stream) {
   std::string out(4096, '\0');
   std::size_t size = out.size();
-  EXPECT_EQ(BrotliDecoderDecompress(stream.size(), stream.data(), &size, reinterpret_cast<std::uint8_t*>(out.data())),
+  EXPECT_EQ(BrotliDecoderDecompress(stream.size(), stream.data(), &size,
+                                    reinterpret_cast<std::uint8_t*>(out.data())),
             BROTLI_DECODER_RESULT_SUCCESS);
   out.resize(size);
   return out;
@@ -53,8 +60,9 @@ TEST(AssetTable, FindsEveryKeyWithItsOwnBytes) {
 
 TEST(AssetTable, AbsentKeysAndNearMissesAreNotFound) {
   const auto built = sample_table();
-  for (std::string_view key : std::initializer_list<std::string_view>{"", "/", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "/./index.html",
-                               "/index.html\0"sv, "/static/js/../js/main.1a2b3c4d.js", "/logo192.png", "/logo3"}) {
+  for (std::string_view key : std::initializer_list<std::string_view>{
+           "", "/", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "/./index.html",
+           "/index.html\0"sv, "/static/js/../js/main.1a2b3c4d.js", "/logo192.png", "/logo3"}) {
     EXPECT_EQ(built->table().find(key), nullptr) << key;
   }
   EXPECT_EQ(AssetTable{}.find("/index.html"), nullptr);
@@ -72,13 +80,20 @@ TEST(AssetTable, PolicyHashesAreTheGlobalListThenThePageList) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(texts(built->table().policy_hashes("/index.html")),
             (V{"'sha256-bundle='", "'sha256-style='", "'sha256-page='"}));
-  EXPECT_EQ(texts(built->table().policy_hashes("/missing.html")), (V{"'sha256-bundle='", "'sha256-style='"}));
+  EXPECT_EQ(texts(built->table().policy_hashes("/missing.html")),
+            (V{"'sha256-bundle='", "'sha256-style='"}));
   EXPECT_EQ(built->table().policy_hashes("/index.html")[1].kind, PolicyHashKind::style);
 }
 
 TEST(AssetTable, RefusesDuplicateKeys) {
   std::vector<OwnedAssetEntry> entries = {{"/a", {}, {}}, {"/a", {}, {}}};
   EXPECT_FALSE(BuiltAssetTable::build(std::move(entries), {}));
+}
+
+TEST(AssetTable, Sha256SourceIsTheQuotedBase64Digest) {
+  EXPECT_EQ(sha256_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
+  EXPECT_EQ(sha256_source("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+  EXPECT_EQ(sha256_source("abc").size(), 53U);
 }
 
 }  // namespace

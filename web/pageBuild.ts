@@ -1,0 +1,142 @@
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { parseSync, type Plugin } from "vite";
+
+// The page is one classic script: the entry document loads it with `defer`,
+// so the entry bundle must hold no top-level import or export and no
+// import.meta. The plugin also writes the entry document, the asset manifest
+// and the licence notices of the bundled packages.
+
+const entryScript = "/src/index.tsx";
+
+type Chunk = {
+  type: "chunk";
+  fileName: string;
+  isEntry: boolean;
+  imports: string[];
+  exports: string[];
+  code: string;
+  moduleIds: string[];
+  sourcemapFileName?: string | null;
+};
+
+// Whitespace between tags goes; the document becomes one line.
+export function minifyHtml(html: string): string {
+  return html.replace(/>\s+</g, "><").replace(/\s*\n\s*/g, " ").trim();
+}
+
+// Parse errors of `code` read as a classic script, where import and export
+// declarations and import.meta are syntax errors.
+export function classicScriptErrors(fileName: string, code: string): string[] {
+  return parseSync(fileName, code, { lang: "js", sourceType: "script" }).errors.map((e) => e.message);
+}
+
+// The folder of the package that owns a bundled module, or undefined for our own code.
+function packageDir(moduleId: string): string | undefined {
+  const marker = "/node_modules/";
+  const at = moduleId.lastIndexOf(marker);
+  if (at < 0) return undefined;
+  const rest = moduleId.slice(at + marker.length).split("/");
+  const name = rest[0]?.startsWith("@") ? rest.slice(0, 2).join("/") : rest[0];
+  return name === undefined ? undefined : moduleId.slice(0, at + marker.length) + name;
+}
+
+function licenceNotice(dir: string): string {
+  const pkg = JSON.parse(readFileSync(join(dir, "package.json"), "utf8")) as {
+    name: string;
+    version: string;
+    license?: string;
+  };
+  const licenceFile = readdirSync(dir).find((f) => /^licen[cs]e/i.test(f));
+  const text = licenceFile === undefined ? "" : readFileSync(join(dir, licenceFile), "utf8").trim();
+  return [`${pkg.name} ${pkg.version} (${pkg.license ?? "no licence given"})`, text].filter(Boolean).join("\n\n");
+}
+
+// Vite wraps every dynamic import in a preloading helper whose code uses
+// import.meta. The page's one on-demand chunk has no dependencies to
+// preload, so the helper is replaced by a plain call.
+const preloadHelper = "\0vite/preload-helper.js";
+
+function plainDynamicImport(): Plugin {
+  return {
+    name: "marzelis-plain-dynamic-import",
+    apply: "build",
+    enforce: "pre",
+    resolveId: (id) => (id === preloadHelper ? id : undefined),
+    load: (id) => (id === preloadHelper ? "export const __vitePreload = (load) => load();" : undefined),
+  };
+}
+
+export function pageBuild(webDir: string): Plugin[] {
+  return [plainDynamicImport(), {
+    name: "marzelis-page-build",
+    apply: "build",
+    // After Vite's own output steps, so the check sees the final code.
+    enforce: "post",
+    config() {
+      return {
+        build: {
+          modulePreload: false,
+          sourcemap: true,
+          rollupOptions: {
+            input: resolve(webDir, "src/index.tsx"),
+            output: {
+              format: "es",
+              hashCharacters: "hex",
+              entryFileNames: "static/js/main.[hash:8].js",
+              chunkFileNames: "static/js/[name].[hash:8].chunk.js",
+              assetFileNames: "static/media/[name].[hash:8][extname]",
+            },
+          },
+        },
+      };
+    },
+    generateBundle(_options, bundle) {
+      const chunks = Object.values(bundle).filter((file) => file.type === "chunk") as unknown as Chunk[];
+      const entries = chunks.filter((chunk) => chunk.isEntry);
+      if (entries.length !== 1) this.error(`expected one entry bundle, got ${entries.length}`);
+      const entry = entries[0]!;
+      const problems = classicScriptErrors(entry.fileName, entry.code);
+      if (entry.imports.length > 0) problems.push(`static imports of ${entry.imports.join(", ")}`);
+      if (problems.length > 0) this.error(`${entry.fileName} cannot run as a classic script: ${problems.join("; ")}`);
+
+      const template = readFileSync(resolve(webDir, "index.html"), "utf8");
+      if (!template.includes(`src="${entryScript}"`)) this.error(`index.html does not load ${entryScript}`);
+      this.emitFile({
+        type: "asset",
+        fileName: "index.html",
+        source: minifyHtml(template.replace(`src="${entryScript}"`, `src="/${entry.fileName}"`)),
+      });
+
+      // Logical names are the file names without their content hash.
+      const logical = (fileName: string) => fileName.replace(/^.*\//, "").replace(/\.[0-9a-f]{8}(?=\.)/, "");
+      const files: Record<string, string> = {};
+      const ordered = [entry, ...chunks.filter((chunk) => !chunk.isEntry)];
+      for (const chunk of ordered) files[logical(chunk.fileName)] = `/${chunk.fileName}`;
+      files["index.html"] = "/index.html";
+      for (const chunk of ordered) {
+        const map = chunk.sourcemapFileName ?? `${chunk.fileName}.map`;
+        files[logical(map)] = `/${map}`;
+      }
+      this.emitFile({
+        type: "asset",
+        fileName: "asset-manifest.json",
+        source: JSON.stringify({ files, entrypoints: [entry.fileName] }, null, 2),
+      });
+
+      const packages = new Set<string>();
+      for (const id of entry.moduleIds) {
+        const dir = packageDir(id.replace(/^\0/, "").split("?")[0]!);
+        if (dir !== undefined && existsSync(join(dir, "package.json"))) packages.add(dir);
+      }
+      const notices = [...packages].sort((a, b) => a.localeCompare(b)).map(licenceNotice);
+      this.emitFile({
+        type: "asset",
+        fileName: `${entry.fileName}.LICENSE.txt`,
+        source: notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n",
+      });
+    },
+  }];
+}
+
+export const webRoot = dirname(new URL(import.meta.url).pathname);
