@@ -1,6 +1,5 @@
 // The page's own compiled-in table, served with the program's policy.
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,20 +15,6 @@ namespace {
 constexpr std::string_view kConfigured =
     "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
     "'unsafe-inline' 'self' img-src: 'self'";
-
-std::string hash_source(std::string_view content) {
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(content.data()),
-                    static_cast<gssize>(content.size()));
-  guint8 digest[32];
-  gsize size = sizeof digest;
-  g_checksum_get_digest(checksum, digest, &size);
-  g_checksum_free(checksum);
-  gchar* base64 = g_base64_encode(digest, size);
-  std::string source = "'sha256-" + std::string(base64) + "'";
-  g_free(base64);
-  return source;
-}
 
 struct Served {
   SchemeResponse response;
@@ -72,15 +57,18 @@ TEST(PagePolicy, EntryDocumentCarriesOnePolicyAdmittingTheScriptsByHash) {
   const std::string chunk = key_matching("/static/js/[^/]+\\.chunk\\.js");
   std::map<std::string, std::vector<std::string>> directives;
   for (const PolicyDirective& d : parse_policy(m[1].str())) directives[d.name] = d.sources;
-  EXPECT_EQ(directives,
-            (std::map<std::string, std::vector<std::string>>{
-                {"default-src",
-                 {"blob:", "data:", "filesystem:", "ws:", "wss:", "http:", "https:", "marzelis:",
-                  "'unsafe-eval'", "'unsafe-inline'", "'self'", "img-src:", "'self'"}},
-                {"script-src",
-                 {"'self'", hash_source(serve("marzelis://app" + bundle).response.body),
-                  hash_source(serve("marzelis://app" + chunk).response.body), hash_source("")}}}));
-  EXPECT_EQ(hash_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
+  EXPECT_EQ(
+      directives,
+      (std::map<std::string, std::vector<std::string>>{
+          {"default-src",
+           {"blob:", "data:", "filesystem:", "ws:", "wss:", "http:", "https:", "marzelis:",
+            "'unsafe-eval'", "'unsafe-inline'", "'self'", "img-src:", "'self'"}},
+          {"script-src",
+           {"'self'", sha256_source(serve("marzelis://app" + bundle).response.body),
+            sha256_source(serve("marzelis://app" + chunk).response.body), sha256_source("")}}}));
+  // The digests above are only as good as the helper that computes them.
+  EXPECT_EQ(sha256_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
+  EXPECT_EQ(sha256_source("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
 }
 
 TEST(PagePolicy, EveryEntryIsServedWithItsType) {
