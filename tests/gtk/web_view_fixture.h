@@ -1,0 +1,199 @@
+#pragma once
+
+// A real web view in a real GTK window, for tests that run on the display of
+// tests/gtk/with-display. Each test gets a fresh window, web view and web
+// context; load() registers the app scheme through the shell's own code and
+// spins the main loop until the page has loaded, and evaluate() runs script in
+// the page and hands back its result.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_origin.h"
+#include "core/asset_table.h"
+#include "shell/gobject_ptr.h"
+#include "shell/web_view.h"
+
+namespace marzelis::testing {
+
+// The configured policy of the program: one directive.
+inline constexpr std::string_view kProgramPolicy =
+    "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
+    "'unsafe-inline' "
+    "'self' img-src: 'self'";
+
+// Spins the default main context until `done` holds; false after `seconds`.
+inline bool spin_until(const std::function<bool()>& done, double seconds = 20) {
+  const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
+  // Wakes the loop now and then, so the deadline is seen even when nothing happens.
+  const guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = true;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline) {
+      held = false;
+      break;
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(tick);
+  return held;
+}
+
+inline void spin_for(double seconds) {
+  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
+  spin_until([&] { return g_get_monotonic_time() > until; }, seconds + 1);
+}
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    view_ = shell::create_web_view();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 1280, 720);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_.get()));
+    // Every security-policy violation of the page, as "<directive> <blocked URI>".
+    const auto script = webkit_user_script_new(
+        "window.__violations = [];"
+        "document.addEventListener('securitypolicyviolation',"
+        "  (e) => window.__violations.push(e.effectiveDirective + ' ' + e.blockedURI));",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+        nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view()),
+                                           script);
+    webkit_user_script_unref(script);
+    g_signal_connect(view(), "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view(), "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(view(), "resource-load-started", G_CALLBACK(on_resource_load_started), this);
+    gtk_widget_show_all(window_);
+  }
+
+  void TearDown() override {
+    if (view_) {
+      g_signal_handlers_disconnect_by_data(view(), this);
+    }
+    if (window_ != nullptr) {
+      gtk_widget_destroy(window_);
+    }
+    resources_.clear();
+    view_.reset();
+    spin_for(0.05);
+  }
+
+  WebKitWebView* view() const { return view_.get(); }
+  GtkWindow* window() const { return GTK_WINDOW(window_); }
+
+  // Serves `table` with `policy` through the app scheme and loads `url`; true
+  // once the load has finished without failing.
+  bool load(const AssetTable& table, std::optional<std::string_view> policy,
+            std::string_view url = kAppOrigin) {
+    finished_ = false;
+    load_error_.reset();
+    shell::load_page(view(), table, policy, url);
+    return spin_until([&] { return finished_; }) && !load_error_;
+  }
+
+  // The error of the last failed load, if it failed.
+  const std::optional<std::string>& load_error() const { return load_error_; }
+
+  // Runs `body` as the body of an async function in the page. A string
+  // result comes back as it is, any other value as JSON; nothing when the
+  // script throws (the message is in script_error()) or does not finish.
+  std::optional<std::string> evaluate(std::string_view body, double seconds = 20) {
+    struct Call {
+      bool done = false;
+      std::optional<std::string> result;
+      std::string error;
+    } call;
+    webkit_web_view_call_async_javascript_function(
+        view(), std::string(body).c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* call = static_cast<Call*>(data);
+          GError* raw_error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(source), result, &raw_error);
+          const shell::GErrorPtr error(raw_error);
+          if (value == nullptr) {
+            call->error = error ? error->message : "no result";
+          } else {
+            gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                                     : jsc_value_to_json(value, 0);
+            call->result = text == nullptr ? "undefined" : text;
+            g_free(text);
+            g_object_unref(value);
+          }
+          call->done = true;
+        },
+        &call);
+    if (!spin_until([&] { return call.done; }, seconds)) {
+      // The callback still holds &call: wait for it before `call` goes away.
+      spin_until([&] { return call.done; }, 600);
+      script_error_ = "timed out";
+      return std::nullopt;
+    }
+    script_error_ = call.error;
+    return call.result;
+  }
+
+  const std::string& script_error() const { return script_error_; }
+
+  // Spins until the expression `condition` is true in the page.
+  bool wait_for(std::string_view condition, double seconds = 20) {
+    const std::string body = "return Boolean(" + std::string(condition) + ");";
+    const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
+    while (g_get_monotonic_time() < deadline) {
+      if (evaluate(body) == "true") return true;
+      spin_for(0.05);
+    }
+    return false;
+  }
+
+  // The MIME type that the web view received for the last load of `uri`
+  // (the document or any resource it loaded), or nothing before a response.
+  std::optional<std::string> response_type(std::string_view uri) const {
+    for (auto it = resources_.rbegin(); it != resources_.rend(); ++it) {
+      if (webkit_web_resource_get_uri(it->get()) != uri) continue;
+      WebKitURIResponse* response = webkit_web_resource_get_response(it->get());
+      const gchar* type =
+          response == nullptr ? nullptr : webkit_uri_response_get_mime_type(response);
+      return type == nullptr ? std::nullopt : std::optional<std::string>(type);
+    }
+    return std::nullopt;
+  }
+
+  // The security-policy violations that the page has reported so far.
+  std::string violations() { return evaluate("return window.__violations;").value_or("unknown"); }
+
+ private:
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<WebViewTest*>(data)->finished_ = true;
+  }
+
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                 gpointer data) {
+    static_cast<WebViewTest*>(data)->load_error_ = error->message;
+    return FALSE;
+  }
+
+  static void on_resource_load_started(WebKitWebView*, WebKitWebResource* resource,
+                                       WebKitURIRequest*, gpointer data) {
+    static_cast<WebViewTest*>(data)->resources_.push_back(shell::retain(resource));
+  }
+
+  shell::GObjectPtr<WebKitWebView> view_;
+  std::vector<shell::GObjectPtr<WebKitWebResource>> resources_;
+  GtkWidget* window_ = nullptr;
+  bool finished_ = false;
+  std::optional<std::string> load_error_;
+  std::string script_error_;
+};
+
+}  // namespace marzelis::testing
