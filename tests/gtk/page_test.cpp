@@ -1,0 +1,167 @@
+// The converter page in WebKitGTK, served from the compiled-in table through
+// the app scheme, driven by real key strokes from the X server (xdotool) and
+// read back from the DOM.
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/asset_table.h"
+#include "tests/gtk/web_view_fixture.h"
+
+namespace marzelis::testing {
+namespace {
+
+// Runs an X tool to its end while the main loop keeps turning, so the window
+// can answer the window manager meanwhile.
+bool run_tool(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  GPid pid = 0;
+  GError* raw_error = nullptr;
+  if (!g_spawn_async(nullptr, args.data(), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                     nullptr, nullptr, &pid, &raw_error)) {
+    const shell::GErrorPtr error(raw_error);
+    ADD_FAILURE() << argv.front() << ": " << error->message;
+    return false;
+  }
+  struct Exit {
+    bool done = false;
+    int status = 0;
+  } exit;
+  g_child_watch_add(
+      pid,
+      [](GPid child, gint status, gpointer data) {
+        auto* exit = static_cast<Exit*>(data);
+        exit->status = status;
+        exit->done = true;
+        g_spawn_close_pid(child);
+      },
+      &exit);
+  // The watch holds &exit until the child is gone: wait for it in any case.
+  spin_until([&] { return exit.done; }, 600);
+  GError* wait_error = nullptr;
+  const bool ok = g_spawn_check_wait_status(exit.status, &wait_error);
+  const shell::GErrorPtr error(wait_error);
+  EXPECT_TRUE(ok) << argv.front() << " " << argv[1] << ": " << (error ? error->message : "");
+  return ok;
+}
+
+constexpr std::string_view kRows =
+    "return JSON.stringify([...document.querySelectorAll('tbody tr')]"
+    ".map((row) => [...row.querySelectorAll('td')].map((td) => td.textContent)));";
+
+constexpr std::string_view kFocused =
+    "const e = document.activeElement;"
+    "return e === null ? 'none' : (e.id || e.textContent || e.tagName);";
+
+class ConverterPage : public WebViewTest {
+ protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    ASSERT_TRUE(load(page_assets(), kProgramPolicy)) << load_error().value_or("timeout");
+    ASSERT_TRUE(wait_for("document.getElementById('outlined-input-0') !== null"))
+        << "the page drew no field";
+  }
+
+  // Gives the window and its web view the keyboard, as a click of the user
+  // would; the window is found by a title of this process's own.
+  void focus_page() {
+    const std::string title = "page test " + std::to_string(getpid());
+    gtk_window_set_title(window(), title.c_str());
+    ASSERT_TRUE(run_tool(
+        {"xdotool", "search", "--sync", "--name", "^" + title + "$", "windowactivate", "--sync"}));
+    gtk_widget_grab_focus(GTK_WIDGET(view()));
+    spin_for(0.2);
+  }
+
+  void keys(std::vector<std::string> names) {
+    names.insert(names.begin(), {"xdotool", "key", "--delay", "60"});
+    run_tool(std::move(names));
+    spin_for(0.2);
+  }
+
+  void type(std::string text) { run_tool({"xdotool", "type", "--delay", "60", std::move(text)}); }
+
+  std::string focused() { return evaluate(kFocused).value_or("?"); }
+};
+
+TEST_F(ConverterPage, StartsWithOneRegisterAndAnEmptyTable) {
+  EXPECT_EQ(evaluate("return document.querySelector('h3').textContent;"), "Marzelis");
+  EXPECT_EQ(evaluate("return document.getElementById('outlined-input-0').value;"), "0");
+  EXPECT_EQ(evaluate("return document.querySelectorAll('input').length;"), "1");
+  EXPECT_EQ(
+      evaluate("return [...document.querySelectorAll('thead th')].map((th) => th.textContent);"),
+      R"(["Memória","Hex","Word","DWord","QWord","Int","Long","DLong","Float","Double"])");
+  EXPECT_EQ(evaluate(kRows), R"([["Memória 0","","","","","","","","",""]])");
+  EXPECT_EQ(
+      evaluate(
+          "return [...document.querySelectorAll('[role=button]')]"
+          ".map((b) => b.tagName + ' ' + b.tabIndex + ' ' + b.getAttribute('aria-disabled'));"),
+      R"(["SPAN 0 null","SPAN 0 null","SPAN 0 null"])");
+}
+
+TEST_F(ConverterPage, KeyStrokesEnterTwoRegistersAndCalculate) {
+  focus_page();
+  keys({"Tab"});
+  EXPECT_EQ(evaluate("return document.activeElement.getAttribute('role');"), "button");
+  keys({"Return"});
+  ASSERT_TRUE(wait_for("document.getElementById('outlined-input-1') !== null"))
+      << "Enter added no register";
+
+  keys({"Tab", "Tab", "Tab"});
+  ASSERT_EQ(focused(), "outlined-input-0");
+  keys({"ctrl+a"});
+  type("16256");
+  ASSERT_TRUE(wait_for("document.getElementById('outlined-input-0').value === '16256'"))
+      << evaluate("return document.getElementById('outlined-input-0').value;").value_or("?");
+
+  keys({"shift+Tab", "shift+Tab"});
+  ASSERT_EQ(focused(), "Calcular memórias");
+  keys({"Return"});
+  ASSERT_TRUE(wait_for("document.querySelector('tbody td:nth-child(2)').textContent !== ''"))
+      << "Enter calculated nothing";
+  EXPECT_EQ(evaluate(kRows),
+            R"([["Memória 0","3F80","16256","1065353216","","16256","1065353216","","1",""],)"
+            R"(["Memória 1","0","0","","","0","","","",""]])");
+}
+
+TEST_F(ConverterPage, SixteenRegistersDisableAddAndScrollTheTableUnderItsHeader) {
+  focus_page();
+  keys({"Tab"});
+  for (int i = 0; i < 15; ++i) keys({"Return"});
+  ASSERT_TRUE(wait_for("document.querySelectorAll('input').length === 16"))
+      << evaluate("return document.querySelectorAll('input').length;").value_or("?");
+  const std::string add = "document.querySelector('[role=button]')";
+  EXPECT_EQ(
+      evaluate("return " + add + ".getAttribute('aria-disabled') + ' ' + " + add + ".tabIndex;"),
+      "true -1");
+
+  keys({"Return"});
+  spin_for(0.3);
+  EXPECT_EQ(evaluate("return document.querySelectorAll('input').length;"), "16");
+
+  keys({"Tab"});
+  ASSERT_EQ(focused(), "Calcular memórias");
+  keys({"space"});
+  ASSERT_TRUE(wait_for(
+      "document.querySelector('tbody tr:last-child td:nth-child(2)').textContent === '0'"));
+  EXPECT_EQ(evaluate("return document.querySelectorAll('tbody tr').length;"), "16");
+
+  // The scroll area is at most half the window tall; scrolled to its end, the
+  // header row still stands at its top.
+  const auto area = evaluate(
+      "const area = document.querySelector('table').parentElement;"
+      "area.scrollTo(0, area.scrollHeight);"
+      "await new Promise(requestAnimationFrame);"
+      "const th = area.querySelector('thead th').getBoundingClientRect().top;"
+      "return [area.clientHeight <= innerHeight / 2, area.scrollHeight > area.clientHeight,"
+      "        area.scrollTop > 0, th - area.getBoundingClientRect().top];");
+  EXPECT_EQ(area, "[true,true,true,0]");
+}
+
+}  // namespace
+}  // namespace marzelis::testing
