@@ -1,0 +1,86 @@
+// The process entry: builds the constant application record and hands it to the shell.
+
+#include <string>
+#include <utility>
+
+#include "core/app_origin.h"
+#include "core/app_record.h"
+#include "core/asset_table.h"
+#include "core/fatal_report.h"
+#include "core/window_icon.h"
+#include "shell/application.h"
+
+namespace {
+
+using namespace marzelis;
+
+constexpr std::string_view kProductName = "Marzelis";
+constexpr std::string_view kVersion = "1.0.1";
+constexpr std::string_view kDevServer = "http://127.0.0.1:1420";
+
+// A compiled-in value that does not parse ends start-up.
+template <class T>
+T parsed(Result<T> result) {
+  if (!result) fatal_report("a compiled-in value does not parse", result.error().description);
+  return std::move(*result);
+}
+
+// One directive: the sources are all of default-src ("img-src:" included, as a scheme source).
+std::string security_policy() {
+  return "default-src blob: data: filesystem: ws: wss: http: https: " + std::string(kAppScheme) +
+         ": 'unsafe-eval' 'unsafe-inline' 'self' img-src: 'self'";
+}
+
+WindowSettings main_window() {
+  WindowSettings w;
+  w.label = "main";
+  w.page = AppPath{"index.html"};
+  w.title = std::string(kProductName);
+  w.width = 1280;
+  w.height = 720;
+  w.min_width = 800;
+  w.min_height = 600;
+  w.center = true;
+  w.resizable = true;
+  w.maximized = true;
+  w.fullscreen = false;
+  w.visible = true;
+  w.decorations = true;
+  w.always_on_top = false;
+  w.skip_taskbar = false;
+  w.file_drop = true;
+  return w;
+}
+
+Configuration configuration() {
+  return Configuration{
+      .package = {std::string(kProductName), std::string(kVersion)},
+      .windows = {main_window()},
+      .packaging = {.bundle_identifier = "io.github.marzelis.Marzelis",
+                    .bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                     "icons/icon.icns", "icons/icon.ico", "icons/icon.png"},
+                    .page_build_dir = "../build",
+                    .dev_server = parsed(parse_url(kDevServer))},
+      .security_policy = security_policy(),
+  };
+}
+
+PackageInfo package_info() {
+  return PackageInfo{
+      .name = std::string(kProductName),
+      .version = parsed(parse_semver(kVersion)),
+      .authors = "The Marzelis developers",
+      .description = "Converte memórias ModBus para formatos",
+  };
+}
+
+}  // namespace
+
+int main() {
+  const AppRecord record{configuration(), package_info(), kWindowIcon, page_assets()};
+  auto application = shell::build(record);
+  if (!application) {
+    fatal_report("error while running the application", application.error().description);
+  }
+  shell::run(**application);
+}

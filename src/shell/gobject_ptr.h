@@ -1,0 +1,34 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace marzelis::shell {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// Owns one reference to a GObject.
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+// Takes over a reference the caller already owns (a constructor's result).
+template <class T>
+GObjectPtr<T> adopt(T* object) {
+  return GObjectPtr<T>(object);
+}
+
+// Adds a reference of our own; sinks a floating one, as for a new widget.
+template <class T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(static_cast<T*>(g_object_ref_sink(object)));
+}
+
+}  // namespace marzelis::shell
