@@ -1,5 +1,7 @@
 // The process entry: builds the constant application record and hands it to the shell.
 
+#include <glib.h>
+
 #include <string>
 #include <utility>
 
@@ -77,6 +79,10 @@ PackageInfo package_info() {
 }  // namespace
 
 int main() {
+  // Desktops match the window to its desktop entry by WM_CLASS, which the toolkit
+  // takes from the program name: fix it, whatever name the process was started by.
+  g_set_prgname("marzelis");
+  g_set_application_name(kProductName.data());
   const AppRecord record{configuration(), package_info(), kWindowIcon, page_assets()};
   auto application = shell::build(record);
   if (!application) {
