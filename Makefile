@@ -22,3 +22,16 @@ test: build
 # The Debian package of the installed tree: $(BUILD)/marzelis_<version>_<arch>.deb
 package: build
 	@cmake --build $(BUILD) --target package
+
+# valgrind memcheck of the display-free unit test programs; summaries printed,
+# logs in $(BUILD)/memcheck. Not part of `make test`.
+.PHONY: check-memory
+check-memory: build
+	@BUILD=$(BUILD) ./scripts/check-memory
+
+# The long fuzz run: every target of fuzz/ for FUZZ_SECONDS (10 minutes) each,
+# in build-fuzz, one figures line per target; `make test` runs them for 20 s.
+FUZZ_SECONDS ?= 600
+.PHONY: fuzz
+fuzz: deps
+	@./fuzz/run-fuzzers $(FUZZ_SECONDS)
