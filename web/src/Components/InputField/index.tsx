@@ -156,6 +156,10 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
     },
   });
 
+  // NumericFormat's behaviour with our own clean-up of the edited text: its
+  // own drops a point only when it is the one character typed, so it would
+  // read 12 with .5 pasted behind it as 12 and keep the 2 of 12 when a point
+  // is typed over the 1.
   return (
     <NumberFormatBase<CustomInputProps>
       {...numeric}
