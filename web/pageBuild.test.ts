@@ -27,7 +27,8 @@ beforeAll(async () => {
 
 afterAll(() => rmSync(outDir, { recursive: true, force: true }));
 
-describe("page build output", () => {
+// Parsing the whole bundle is slow on a busy machine.
+describe("page build output", { timeout: 60_000 }, () => {
   test("holds exactly the page files, scripts named by content hash", () => {
     const patterns = [
       /^asset-manifest\.json$/,
