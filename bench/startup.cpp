@@ -1,0 +1,298 @@
+// Start-up runner: starts each program in turn, round by round (A B C A B C
+// ...), on the current X display, and records per run the milestones since
+// launch and the memory of the program and its engine child processes.
+//
+// Usage: startup <milestone shim> <rounds> <out.json> <log folder> <name>=<program>...
+//
+// Round 0 is a warm-up and is marked as such. Window mapped is seen from
+// outside: the first MapNotify of a managed top-level window on the root
+// window. The page milestones come from the LD_PRELOAD shim on a pipe. Memory:
+// RSS and PSS summed over the program and every descendant, sampled when page
+// ready arrives and then every 100 ms for one second after the first frame;
+// peak RSS is the sum of the processes' high-water marks, peak PSS the largest
+// sampled sum.
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kReportFd = 3;
+constexpr double kRunTimeoutMs = 30000;
+constexpr double kSettleMs = 1000;
+constexpr double kSampleEveryMs = 100;
+
+double now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Program {
+  std::string name;
+  std::string path;
+};
+
+struct Memory {
+  long rss_kb = 0;
+  long pss_kb = 0;
+  long hwm_kb = 0;
+};
+
+struct Run {
+  std::string program;
+  int round = 0;
+  std::map<std::string, double> ms;  // milestone -> ms since launch
+  std::optional<double> script_to_ready_ms;
+  Memory at_ready;
+  long peak_rss_kb = 0;
+  long peak_pss_kb = 0;
+};
+
+// The parent of every process, from /proc/<pid>/stat.
+std::map<pid_t, pid_t> parents() {
+  std::map<pid_t, pid_t> out;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    pid_t pid = 0;
+    if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc{}) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    out[pid] = parent;
+  }
+  return out;
+}
+
+std::set<pid_t> tree(pid_t root) {
+  const auto parent_of = parents();
+  std::set<pid_t> members{root};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, parent] : parent_of) {
+      if (members.contains(parent) && members.insert(pid).second) grew = true;
+    }
+  }
+  return members;
+}
+
+// The value in kB of the line `key` of a /proc file ("Rss:   1234 kB").
+long field_kb(const fs::path& file, std::string_view key) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
+}
+
+Memory memory(pid_t root) {
+  Memory sum;
+  for (const pid_t pid : tree(root)) {
+    const fs::path dir = "/proc/" + std::to_string(pid);
+    sum.rss_kb += field_kb(dir / "smaps_rollup", "Rss:");
+    sum.pss_kb += field_kb(dir / "smaps_rollup", "Pss:");
+    sum.hwm_kb += field_kb(dir / "status", "VmHWM:");
+  }
+  return sum;
+}
+
+pid_t launch(const Program& program, const std::string& shim, int report_write, const fs::path& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (report_write == kReportFd) {
+    fcntl(kReportFd, F_SETFD, 0);
+  } else {
+    dup2(report_write, kReportFd);
+  }
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  setenv("LD_PRELOAD", shim.c_str(), 1);
+  setenv("MARZELIS_BENCH_FD", std::to_string(kReportFd).c_str(), 1);
+  execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Ends the program and waits until it and the engine processes it started are gone.
+void stop(pid_t pid) {
+  const std::set<pid_t> members = tree(pid);
+  kill(pid, SIGTERM);
+  const double deadline = now_ms() + 5000;
+  bool reaped = false;
+  while (true) {
+    if (!reaped) reaped = waitpid(pid, nullptr, WNOHANG) == pid;
+    const bool all_gone = reaped && std::ranges::all_of(members, [pid](pid_t member) {
+      return member == pid || (kill(member, 0) != 0 && errno == ESRCH);
+    });
+    if (all_gone) return;
+    if (now_ms() > deadline) {
+      for (const pid_t member : members) kill(member, SIGKILL);
+    }
+    usleep(10000);
+  }
+}
+
+bool is_window_mapped(Display* display, const XEvent& event) {
+  return event.type == MapNotify && event.xmap.event == DefaultRootWindow(display) &&
+         !event.xmap.override_redirect;
+}
+
+std::optional<Run> run_once(Display* display, const Program& program, int round, const std::string& shim,
+                            const fs::path& logs) {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
+  while (XPending(display) > 0) {
+    XEvent discarded;
+    XNextEvent(display, &discarded);
+  }
+
+  Run run;
+  run.program = program.name;
+  run.round = round;
+  const double start = now_ms();
+  const pid_t pid = launch(program, shim, pipe_fds[1], logs / (program.name + ".log"));
+  close(pipe_fds[1]);
+
+  std::string pending;
+  std::optional<double> settle_end;
+  double next_sample = 0;
+  while (true) {
+    const double now = now_ms();
+    if (now - start > kRunTimeoutMs) break;
+    if (settle_end && now >= next_sample) {
+      const Memory m = memory(pid);
+      run.peak_pss_kb = std::max(run.peak_pss_kb, m.pss_kb);
+      run.peak_rss_kb = std::max(run.peak_rss_kb, m.hwm_kb);
+      if (now >= *settle_end) break;
+      next_sample = now + kSampleEveryMs;
+    }
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {pipe_fds[0], POLLIN, 0}};
+    const int timeout = settle_end ? static_cast<int>(std::max(1.0, next_sample - now)) : 100;
+    poll(fds, 2, XPending(display) > 0 ? 0 : timeout);
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (is_window_mapped(display, event) && !run.ms.contains("mapped")) run.ms["mapped"] = now_ms() - start;
+    }
+    if ((fds[1].revents & (POLLIN | POLLHUP)) == 0) continue;
+    char buffer[512];
+    const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
+    if (got <= 0) break;  // the program is gone
+    pending.append(buffer, static_cast<std::size_t>(got));
+    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      std::istringstream line(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      std::string milestone, extra;
+      double at = 0;
+      line >> milestone >> at >> extra;
+      run.ms[milestone] = at - start;
+      if (milestone == "ready") {
+        run.at_ready = memory(pid);
+        run.peak_pss_kb = run.at_ready.pss_kb;
+        if (extra != "-" && !extra.empty()) run.script_to_ready_ms = std::atof(extra.c_str());
+      } else if (milestone == "frame") {
+        settle_end = now_ms() + kSettleMs;
+        next_sample = now_ms();
+      }
+    }
+  }
+  close(pipe_fds[0]);
+  stop(pid);
+  for (const char* milestone : {"mapped", "committed", "finished", "ready", "frame"}) {
+    if (!run.ms.contains(milestone)) {
+      std::fprintf(stderr, "startup: %s round %d: no %s milestone (see %s)\n", program.name.c_str(), round,
+                   milestone, (logs / (program.name + ".log")).c_str());
+      return std::nullopt;
+    }
+  }
+  return run;
+}
+
+std::string json(const Run& run, bool warm_up) {
+  std::ostringstream out;
+  out << "{\"program\":\"" << run.program << "\",\"round\":" << run.round
+      << ",\"warm_up\":" << (warm_up ? "true" : "false");
+  for (const auto& [milestone, ms] : run.ms) out << ",\"" << milestone << "_ms\":" << ms;
+  if (run.script_to_ready_ms) out << ",\"script_to_ready_ms\":" << *run.script_to_ready_ms;
+  out << ",\"ready_rss_kb\":" << run.at_ready.rss_kb << ",\"ready_pss_kb\":" << run.at_ready.pss_kb
+      << ",\"peak_rss_kb\":" << run.peak_rss_kb << ",\"peak_pss_kb\":" << run.peak_pss_kb << "}";
+  return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: startup <shim> <rounds> <out.json> <log folder> <name>=<program>...\n");
+    return 2;
+  }
+  const std::string shim = fs::absolute(argv[1]);
+  const int rounds = std::atoi(argv[2]);
+  const fs::path out_path = argv[3];
+  const fs::path logs = argv[4];
+  std::vector<Program> programs;
+  for (int i = 5; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto equals = arg.find('=');
+    if (equals == std::string_view::npos) {
+      std::fprintf(stderr, "startup: %s is not <name>=<program>\n", argv[i]);
+      return 2;
+    }
+    programs.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+  }
+
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "startup: no X display\n");
+    return 1;
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XFlush(display);
+  fs::create_directories(logs);
+  for (const auto& program : programs) fs::remove(logs / (program.name + ".log"));
+
+  std::ofstream out(out_path);
+  out << "[\n";
+  bool first = true;
+  for (int round = 0; round <= rounds; ++round) {
+    for (const auto& program : programs) {
+      const auto run = run_once(display, program, round, shim, logs);
+      if (!run) return 1;
+      out << (first ? "" : ",\n") << json(*run, round == 0);
+      first = false;
+      std::fprintf(stderr, "\rstartup: round %d of %d, %s        ", round, rounds, program.name.c_str());
+    }
+  }
+  out << "\n]\n";
+  std::fprintf(stderr, "\n");
+  XCloseDisplay(display);
+  return out.good() ? 0 : 1;
+}
