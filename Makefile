@@ -23,6 +23,12 @@ test: build
 package: build
 	@cmake --build $(BUILD) --target package
 
+# Start-up, request serving, memory and page weight side by side with a bare
+# web view; prints the table (raw results in $(BUILD)/bench). Not part of `make test`.
+.PHONY: bench
+bench: configure
+	@cmake --build $(BUILD) -j2 --target bench
+
 # valgrind memcheck of the display-free unit test programs; summaries printed,
 # logs in $(BUILD)/memcheck. Not part of `make test`.
 .PHONY: check-memory
