@@ -6,8 +6,12 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/app_record.h"
 #include "core/asset_table.h"
@@ -64,6 +68,25 @@ class Shell : public ::testing::Test {
     };
   }
 
+  // Builds the shell for one window; the test goes on only when that worked.
+  Window& open(WindowSettings window) {
+    record_.emplace(record(std::move(window)));
+    auto app = build(*record_);
+    if (!app) {
+      ADD_FAILURE() << app.error().description;
+      throw std::runtime_error("no shell");
+    }
+    app_ = std::move(*app);
+    return app_->main_window();
+  }
+
+  // The main window's settings, not maximised, so its position shows.
+  static WindowSettings restored(WindowPage page) {
+    WindowSettings settings = main_like(std::move(page));
+    settings.maximized = false;
+    return settings;
+  }
+
   void TearDown() override {
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* w = toplevels; w; w = w->next) gtk_widget_destroy(GTK_WIDGET(w->data));
@@ -72,13 +95,12 @@ class Shell : public ::testing::Test {
   }
 
   std::unique_ptr<const BuiltAssetTable> table_ = BuiltAssetTable::build({}, {});
+  std::optional<AppRecord> record_;
+  std::unique_ptr<Application> app_;
 };
 
 TEST_F(Shell, WindowHoldsAnEmptyMenuBarAboveAFocusedWebView) {
-  const AppRecord r = record(main_like(data_page("<p>hello</p>")));
-  auto app = build(r);
-  ASSERT_TRUE(app) << app.error().description;
-  Window& window = (*app)->main_window();
+  Window& window = open(main_like(data_page("<p>hello</p>")));
   GtkWindow* gtk_window = window.gtk_window();
 
   EXPECT_STREQ(gtk_window_get_title(gtk_window), "Marzelis");
@@ -122,10 +144,7 @@ TEST_F(Shell, WindowHoldsAnEmptyMenuBarAboveAFocusedWebView) {
 }
 
 TEST_F(Shell, TitleStaysWhenThePageChangesItsDocumentTitle) {
-  const AppRecord r = record(main_like(data_page("<script>document.title = 'Changed'</script>")));
-  auto app = build(r);
-  ASSERT_TRUE(app) << app.error().description;
-  Window& window = (*app)->main_window();
+  Window& window = open(main_like(data_page("<script>document.title = 'Changed'</script>")));
   ASSERT_TRUE(spin_until([&] {
     const char* title = webkit_web_view_get_title(window.web_view());
     return title && std::string_view(title) == "Changed";
@@ -135,12 +154,7 @@ TEST_F(Shell, TitleStaysWhenThePageChangesItsDocumentTitle) {
 }
 
 TEST_F(Shell, CentresAWindowThatIsNotMaximised) {
-  WindowSettings settings = main_like(data_page("<p>centred</p>"));
-  settings.maximized = false;
-  const AppRecord r = record(settings);
-  auto app = build(r);
-  ASSERT_TRUE(app) << app.error().description;
-  GtkWindow* window = (*app)->main_window().gtk_window();
+  GtkWindow* window = open(restored(data_page("<p>centred</p>"))).gtk_window();
 
   GdkRectangle area;
   gdk_monitor_get_geometry(
@@ -158,12 +172,8 @@ TEST_F(Shell, CentresAWindowThatIsNotMaximised) {
 }
 
 TEST_F(Shell, WebViewTakesTheFocusBackWhenTheWindowIsFocusedAgain) {
-  WindowSettings settings = main_like(data_page("<p>focus</p>"));
-  settings.maximized = false;
-  const AppRecord r = record(settings);
-  auto app = build(r);
-  ASSERT_TRUE(app) << app.error().description;
-  GtkWindow* window = (*app)->main_window().gtk_window();
+  Window& shell_window = open(restored(data_page("<p>focus</p>")));
+  GtkWindow* window = shell_window.gtk_window();
   ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window); }));
 
   gtk_window_set_focus(window, nullptr);
@@ -175,7 +185,65 @@ TEST_F(Shell, WebViewTakesTheFocusBackWhenTheWindowIsFocusedAgain) {
 
   gtk_window_present(window);
   ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window); }));
-  EXPECT_EQ(gtk_window_get_focus(window), GTK_WIDGET((*app)->main_window().web_view()));
+  EXPECT_EQ(gtk_window_get_focus(window), GTK_WIDGET(shell_window.web_view()));
+}
+
+// The middle of a widget, in root window coordinates.
+std::pair<int, int> centre_of(GtkWidget* widget) {
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  if (!gtk_widget_get_has_window(widget)) {
+    x += a.x;
+    y += a.y;
+  }
+  return {x + a.width / 2, y + a.height / 2};
+}
+
+void offer_dropped_file(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
+                        gpointer) {
+  const gchar* uris[] = {"file:///tmp/marzelis-dropped.html", nullptr};
+  gtk_selection_data_set_uris(data, const_cast<gchar**>(uris));
+}
+
+TEST_F(Shell, DroppedFilesGoToTheShellAndThePageStays) {
+  Window& window = open(restored(data_page("<p>drop here</p>")));
+  WebKitWebView* view = window.web_view();
+  ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window.gtk_window()); }));
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view); }));
+  const std::string page = webkit_web_view_get_uri(view);
+  ASSERT_NE(window.file_drop(), nullptr);
+  std::vector<std::string> dropped;
+  window.file_drop()->listen([&](const std::vector<std::string>& uris) { dropped = uris; });
+
+  // A drag source beside the window, offering one file as a file manager does.
+  GtkWidget* source = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(source), 200, 150);
+  gtk_window_move(GTK_WINDOW(source), 0, 0);
+  GtkWidget* handle = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(source), handle);
+  GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_drag_source_set(handle, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+  g_signal_connect(handle, "drag-data-get", G_CALLBACK(offer_dropped_file), nullptr);
+  gtk_widget_show_all(source);
+  ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(handle); }));
+  spin_for(0.3);
+
+  // Drag with the real pointer, from the source into the middle of the web view.
+  const auto [from_x, from_y] = centre_of(handle);
+  const auto [to_x, to_y] = centre_of(GTK_WIDGET(view));
+  const std::string drag =
+      "xdotool mousemove " + std::to_string(from_x) + " " + std::to_string(from_y) +
+      " mousedown 1 sleep 0.3 mousemove_relative 20 20 " + "sleep 0.3 mousemove " +
+      std::to_string(to_x) + " " + std::to_string(to_y) +
+      " sleep 0.5 mousemove_relative 10 10 sleep 0.5 mouseup 1";
+  ASSERT_TRUE(g_spawn_command_line_async(drag.c_str(), nullptr));
+
+  ASSERT_TRUE(spin_until([&] { return !dropped.empty(); }));
+  EXPECT_EQ(dropped, std::vector<std::string>{"file:///tmp/marzelis-dropped.html"});
+  spin_for(1.5);
+  EXPECT_EQ(webkit_web_view_get_uri(view), page);
 }
 
 TEST_F(Shell, BadLabelIsAnErrorAndNoWindowIsMade) {
