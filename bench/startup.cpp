@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kReportFd = 3;
-constexpr double kRunTimeoutMs = 30000;
+constexpr double kRunTimeoutMs = 60000;
 constexpr double kSettleMs = 1000;
 constexpr double kSampleEveryMs = 100;
 
