@@ -60,32 +60,48 @@ const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"],
 });
+const loads = 5;
 const selfMs = new Map();
 let renderMs = 0;
 try {
-  const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
-  // The font service is out of reach offline; answer it at once.
-  await page.route(/^https:/, (route) => route.abort());
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Profiler.enable");
-  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
-  await cdp.send("Profiler.start");
-  await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "commit" });
-  await page.waitForFunction(() => document.getElementById("root")?.firstChild !== null);
-  const { profile } = await cdp.send("Profiler.stop");
-  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-  const where = (node) => {
-    const f = node.callFrame;
-    if (!f.url.endsWith(script)) return f.url === "" ? `(engine: ${f.functionName || "other"})` : "(other script)";
-    return owner(map.originalPositionFor({ line: f.lineNumber + 1, column: f.columnNumber }).source);
-  };
-  profile.samples.forEach((id, i) => {
-    const who = where(byId.get(id));
-    const ms = profile.timeDeltas[i] / 1000;
-    if (who === "(engine: (idle))" || who === "(engine: (program))") return;
-    selfMs.set(who, (selfMs.get(who) ?? 0) + ms);
-    renderMs += ms;
-  });
+  // Several fresh loads, summed and then averaged: one profile of a loaded machine is noisy.
+  for (let load = 0; load < loads; load++) {
+    const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
+    const page = await context.newPage();
+    // The font service is out of reach offline; answer it at once.
+    await page.route(/^https:/, (route) => route.abort());
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+    await cdp.send("Profiler.start");
+    // The page tells of its first commit itself, so that no polling of ours is profiled.
+    await page.addInitScript(() => {
+      const observer = new MutationObserver(() => {
+        if (document.getElementById("root")?.firstChild == null) return;
+        observer.disconnect();
+        console.log("first-commit");
+      });
+      observer.observe(document, { childList: true, subtree: true });
+    });
+    const committed = page.waitForEvent("console", { predicate: (m) => m.text() === "first-commit", timeout: 60_000 });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "commit" });
+    await committed;
+    const { profile } = await cdp.send("Profiler.stop");
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const where = (node) => {
+      const f = node.callFrame;
+      if (!f.url.endsWith(script)) return f.url === "" ? `(engine: ${f.functionName || "other"})` : "(other script)";
+      return owner(map.originalPositionFor({ line: f.lineNumber + 1, column: f.columnNumber }).source);
+    };
+    profile.samples.forEach((id, i) => {
+      const who = where(byId.get(id));
+      const ms = profile.timeDeltas[i] / 1000 / loads;
+      if (who === "(engine: (idle))" || who === "(engine: (program))") return;
+      selfMs.set(who, (selfMs.get(who) ?? 0) + ms);
+      renderMs += ms;
+    });
+    await context.close();
+  }
 } finally {
   await browser.close();
   server.close();
@@ -96,9 +112,9 @@ const rows = [...new Set([...text.keys(), ...selfMs.keys()])].map((who) => {
   return [who, t.length, t.length === 0 ? 0 : brotli(t), selfMs.get(who) ?? 0];
 });
 rows.sort((a, b) => b[1] - a[1] || b[3] - a[3]);
-console.log(`\nPage bundle ${script}: ${code.length} bytes; busy time to first commit in chromium ${renderMs.toFixed(1)} ms`);
+console.log(`\nPage bundle ${script}: ${code.length} bytes; busy time to first commit in chromium ${renderMs.toFixed(1)} ms (mean of ${loads} loads)`);
 console.log("(Brotli per package: each package's spans compressed alone, so the column sums to more than the bundle)\n");
-console.log("| package | bytes | Brotli bytes | share of bytes | first-render self time (ms) |");
+console.log("| package | bytes | Brotli bytes | share of bytes | first-render self time (ms, mean) |");
 console.log("| --- | --- | --- | --- | --- |");
 for (const [who, bytes, compressed, ms] of rows) {
   if (bytes < 500 && ms < 0.5) continue;
