@@ -72,15 +72,27 @@ struct Run {
   long peak_pss_kb = 0;
 };
 
+// The whole of a /proc file, or nothing once its process is gone (a read then
+// fails with ESRCH, which the stream classes would throw for).
+std::string proc_text(const fs::path& file) {
+  std::string text;
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return text;
+}
+
 // The parent of every process, from /proc/<pid>/stat.
 std::map<pid_t, pid_t> parents() {
   std::map<pid_t, pid_t> out;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
+  std::error_code error;
+  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename();
     pid_t pid = 0;
     if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc{}) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = proc_text(it->path() / "stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 2));
@@ -106,7 +118,7 @@ std::set<pid_t> tree(pid_t root) {
 
 // The value in kB of the line `key` of a /proc file ("Rss:   1234 kB").
 long field_kb(const fs::path& file, std::string_view key) {
-  std::ifstream in(file);
+  std::istringstream in(proc_text(file));
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
   }
