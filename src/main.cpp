@@ -27,12 +27,6 @@ T parsed(Result<T> result) {
   return std::move(*result);
 }
 
-// One directive: the sources are all of default-src ("img-src:" included, as a scheme source).
-std::string security_policy() {
-  return "default-src blob: data: filesystem: ws: wss: http: https: " + std::string(kAppScheme) +
-         ": 'unsafe-eval' 'unsafe-inline' 'self' img-src: 'self'";
-}
-
 WindowSettings main_window() {
   WindowSettings w;
   w.label = "main";
@@ -63,7 +57,7 @@ Configuration configuration() {
                                      "icons/icon.icns", "icons/icon.ico", "icons/icon.png"},
                     .page_build_dir = "../build",
                     .dev_server = parsed(parse_url(kDevServer))},
-      .security_policy = security_policy(),
+      .security_policy = std::string(kAppPolicy),
   };
 }
 

@@ -23,7 +23,7 @@ std::string js_string(std::string_view text) {
 using AppScheme = WebViewTest;
 
 TEST_F(AppScheme, EntryDocumentLoadsAtTheBareOriginWithTheServedPolicy) {
-  ASSERT_TRUE(load(page_assets(), kProgramPolicy)) << load_error().value_or("timeout");
+  ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");
   EXPECT_EQ(evaluate("return document.location.protocol + '//' + document.location.host;"),
             "marzelis://app");
   EXPECT_EQ(evaluate("return document.title;"), "Marzelis");
@@ -35,14 +35,14 @@ TEST_F(AppScheme, EntryDocumentLoadsAtTheBareOriginWithTheServedPolicy) {
       "return [...document.querySelectorAll('meta[http-equiv=\"Content-Security-Policy\"]')]"
       ".map((m) => m.content).join('|');");
   ASSERT_TRUE(served) << script_error();
-  const std::string default_src = "default-src " + std::string(kProgramPolicy.substr(12));
+  const std::string default_src = "default-src " + std::string(kAppPolicy.substr(12));
   EXPECT_TRUE(*served == default_src + "; " + script_src ||
               *served == script_src + "; " + default_src)
       << *served;
 }
 
 TEST_F(AppScheme, PageScriptRunsUnderTheServedPolicy) {
-  ASSERT_TRUE(load(page_assets(), kProgramPolicy)) << load_error().value_or("timeout");
+  ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");
   EXPECT_TRUE(wait_for("document.getElementById('root').childElementCount > 0"))
       << "the page script drew nothing";
   // The metrics chunk, loaded on demand, comes in under the policy too.
@@ -60,11 +60,11 @@ TEST_F(AppScheme, PageScriptRunsUnderTheServedPolicy) {
 // Every entry fetched from inside the page arrives byte for byte, with the
 // type the request logic gives it.
 TEST_F(AppScheme, ServedBytesAndTypesMatchTheTable) {
-  ASSERT_TRUE(load(page_assets(), kProgramPolicy)) << load_error().value_or("timeout");
+  ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");
   const LineSink quiet = [](std::string_view) {};
   for (const AssetEntry& entry : page_assets().entries) {
     const std::string uri = std::string(kAppOrigin) + std::string(entry.key);
-    const auto answer = answer_app_request(page_assets(), kProgramPolicy, uri, quiet);
+    const auto answer = answer_app_request(page_assets(), kAppPolicy, uri, quiet);
     const auto* expected = std::get_if<SchemeResponse>(&answer);
     ASSERT_NE(expected, nullptr) << entry.key;
     const auto got = evaluate(
@@ -79,7 +79,7 @@ TEST_F(AppScheme, ServedBytesAndTypesMatchTheTable) {
 }
 
 TEST_F(AppScheme, MissingPathGetsTheEntryDocument) {
-  ASSERT_TRUE(load(page_assets(), kProgramPolicy, std::string(kAppOrigin) + "/no/such/page"))
+  ASSERT_TRUE(load(page_assets(), kAppPolicy, std::string(kAppOrigin) + "/no/such/page"))
       << load_error().value_or("timeout");
   EXPECT_EQ(evaluate("return document.location.pathname;"), "/no/such/page");
   EXPECT_EQ(evaluate("return document.title;"), "Marzelis");
@@ -119,7 +119,7 @@ TEST_F(AppScheme, InlineScriptOutsideThePolicyIsRefused) {
   const auto table = BuiltAssetTable::build(std::move(entries), {});
   ASSERT_TRUE(table);
 
-  ASSERT_TRUE(load(table->table(), kProgramPolicy)) << load_error().value_or("timeout");
+  ASSERT_TRUE(load(table->table(), kAppPolicy)) << load_error().value_or("timeout");
   EXPECT_EQ(evaluate("return window.ran;"), R"(["own","listed","nonce","own","EvalError"])");
   spin_for(0.5);
   const auto reported = violations();

@@ -40,7 +40,7 @@ class RegisterField : public WebViewTest, public ::testing::WithParamInterface<E
  protected:
   void SetUp() override {
     WebViewTest::SetUp();
-    ASSERT_TRUE(load(page_assets(), kProgramPolicy)) << load_error().value_or("timeout");
+    ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");
     ASSERT_TRUE(wait_for("document.getElementById('outlined-input-0')?.value === '0'"))
         << "no register field";
     // Key releases seen by the page: tells when the keys sent so far are handled.

@@ -62,7 +62,7 @@ class ConverterPage : public WebViewTest {
  protected:
   void SetUp() override {
     WebViewTest::SetUp();
-    ASSERT_TRUE(load(page_assets(), kProgramPolicy)) << load_error().value_or("timeout");
+    ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");
     ASSERT_TRUE(wait_for("document.getElementById('outlined-input-0') !== null"))
         << "the page drew no field";
   }

@@ -23,12 +23,6 @@
 
 namespace marzelis::testing {
 
-// The configured policy of the program: one directive.
-inline constexpr std::string_view kProgramPolicy =
-    "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
-    "'unsafe-inline' "
-    "'self' img-src: 'self'";
-
 // Spins the default main context until `done` holds; false after `seconds`.
 inline bool spin_until(const std::function<bool()>& done, double seconds = 20) {
   const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);

@@ -1,3 +1,4 @@
+#include "core/app_origin.h"
 #include "core/html_policy.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@ DirectiveMap as_map(const PolicyDirectives& directives) {
   return map;
 }
 
-// The policy as this program configures it: one directive, 13 sources.
-constexpr std::string_view kConfigured =
-    "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
-    "'unsafe-inline' 'self' img-src: 'self'";
-
 struct ParseCase {
   std::string_view policy;
   DirectiveMap expected;
@@ -31,7 +27,7 @@ struct ParseCase {
 
 TEST(PolicyDirectives, ParsesPiecesFieldsAndRepeats) {
   const ParseCase cases[] = {
-      {kConfigured,
+      {kAppPolicy,
        {{"default-src",
          {"blob:", "data:", "filesystem:", "ws:", "wss:", "http:", "https:", "marzelis:",
           "'unsafe-eval'", "'unsafe-inline'", "'self'", "img-src:", "'self'"}}}},
@@ -56,7 +52,7 @@ TEST(PolicyDirectives, ParsesPiecesFieldsAndRepeats) {
 }
 
 TEST(PolicyDirectives, SerialisesNameSpaceSources) {
-  EXPECT_EQ(serialize_policy(parse_policy(kConfigured)), kConfigured);
+  EXPECT_EQ(serialize_policy(parse_policy(kAppPolicy)), kAppPolicy);
   EXPECT_EQ(serialize_policy({{"a", {}}, {"b", {"x", "", "y"}}}), "a ; b x  y");
   EXPECT_EQ(serialize_policy({}), "");
 }
@@ -118,7 +114,7 @@ TEST(HtmlPolicy, ConfiguredScriptSourcesComeFirstAndSelfIsNotRepeated) {
 }
 
 TEST(HtmlPolicy, WithoutNoncesOrHashesThePolicyIsServedAsConfigured) {
-  EXPECT_EQ(rewritten("[__PAGE_CSP__]", kConfigured), "[" + std::string(kConfigured) + "]");
+  EXPECT_EQ(rewritten("[__PAGE_CSP__]", kAppPolicy), "[" + std::string(kAppPolicy) + "]");
 }
 
 TEST(HtmlPolicy, EveryCallDrawsFreshNonces) {
@@ -128,7 +124,7 @@ TEST(HtmlPolicy, EveryCallDrawsFreshNonces) {
 
 TEST(HtmlPolicy, WithoutPlaceholderOnlyTheNoncesAreWritten) {
   const std::string html =
-      rewritten("<script nonce=\"__PAGE_SCRIPT_NONCE__\"></script>", kConfigured, {kBundle});
+      rewritten("<script nonce=\"__PAGE_SCRIPT_NONCE__\"></script>", kAppPolicy, {kBundle});
   EXPECT_TRUE(std::regex_match(html, std::regex("<script nonce=\"\\d+\"></script>"))) << html;
 }
 

@@ -7,14 +7,11 @@
 
 #include "core/app_scheme_answer.h"
 #include "core/asset_table.h"
+#include "core/app_origin.h"
 #include "core/html_policy.h"
 
 namespace marzelis {
 namespace {
-
-constexpr std::string_view kConfigured =
-    "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
-    "'unsafe-inline' 'self' img-src: 'self'";
 
 struct Served {
   SchemeResponse response;
@@ -24,7 +21,7 @@ struct Served {
 Served serve(std::string_view uri) {
   Served served;
   SchemeAnswer answer =
-      answer_app_request(page_assets(), kConfigured, uri,
+      answer_app_request(page_assets(), kAppPolicy, uri,
                          [&](std::string_view line) { served.lines.emplace_back(line); });
   EXPECT_TRUE(std::holds_alternative<SchemeResponse>(answer)) << uri;
   if (auto* response = std::get_if<SchemeResponse>(&answer)) served.response = std::move(*response);
