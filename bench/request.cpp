@@ -26,10 +26,6 @@ namespace {
 
 using namespace marzelis;
 
-// The program's configured policy, as its process entry spells it.
-const std::string kPolicy = "default-src blob: data: filesystem: ws: wss: http: https: " + std::string(kAppScheme) +
-                            ": 'unsafe-eval' 'unsafe-inline' 'self' img-src: 'self'";
-
 const AssetEntry& entry(std::string_view key) {
   const AssetEntry* found = page_assets().find(key);
   if (found == nullptr) {
@@ -58,7 +54,7 @@ void Answer(benchmark::State& state, const std::string& path) {
   const std::string uri = std::string(kAppOrigin) + path;
   const LineSink sink = ignore_line;
   for (auto _ : state) {
-    auto answer = answer_app_request(page_assets(), kPolicy, uri, sink);
+    auto answer = answer_app_request(page_assets(), kAppPolicy, uri, sink);
     benchmark::DoNotOptimize(answer);
   }
 }
