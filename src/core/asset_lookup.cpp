@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -32,9 +31,10 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> strea
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
-  std::string out;
-  out.reserve(stream.size());
-  std::array<std::uint8_t, kStep> chunk;
+  // The buffer starts at the stored size and doubles when less than one step
+  // is left; the decoder writes each step of output straight into its tail.
+  std::string out(stream.size(), '\0');
+  std::size_t produced = 0;
   std::size_t fed = 0;
   std::size_t available_in = 0;
   const std::uint8_t* next_in = stream.data();
@@ -44,14 +44,16 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> strea
       available_in = std::min(kStep, stream.size() - fed);
       fed += available_in;
     }
-    std::size_t available_out = chunk.size();
-    std::uint8_t* next_out = chunk.data();
+    if (out.size() - produced < kStep) out.resize(std::max(2 * out.size(), produced + kStep));
+    std::size_t available_out = kStep;
+    auto* next_out = reinterpret_cast<std::uint8_t*>(out.data()) + produced;
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
+    produced += kStep - available_out;
 
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
+        out.resize(produced);
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         if (fed == stream.size()) return std::nullopt;  // the stream ends early
