@@ -1,7 +1,9 @@
 import { useLayoutEffect, useRef, useState, type Ref } from "react";
 import IconButton from "@mui/material/IconButton";
 import InputAdornment from "@mui/material/InputAdornment";
-import TextField from "@mui/material/TextField";
+import FormControl from "@mui/material/FormControl";
+import InputLabel from "@mui/material/InputLabel";
+import OutlinedInput from "@mui/material/OutlinedInput";
 import { createSvgIcon } from "@mui/material/utils";
 import {
   NumberFormatBase,
@@ -75,31 +77,32 @@ export function CustomInput({
   ref,
 }: CustomInputProps) {
   const removeInput = useCalculator((s) => s.removeInput);
+  const id = `outlined-input-${memoriaAtual}`;
+  const label = `Memória ${memoriaAtual}`;
+  // The outlined field drawn from its parts: the all-in-one text field would
+  // also bring the whole select machinery into the bundle.
   return (
-    <TextField
-      fullWidth
-      variant="outlined"
-      id={`outlined-input-${memoriaAtual}`}
-      label={`Memória ${memoriaAtual}`}
-      type={type}
-      value={value}
-      onChange={onChange}
-      onFocus={onFocus}
-      onBlur={onBlur}
-      inputRef={ref}
-      slotProps={{
-        htmlInput: { inputMode, onKeyDown, onMouseUp },
-        input: {
-          endAdornment: (
-            <InputAdornment position="end">
-              <IconButton disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
-                <RemoveIcon />
-              </IconButton>
-            </InputAdornment>
-          ),
-        },
-      }}
-    />
+    <FormControl fullWidth variant="outlined">
+      <InputLabel htmlFor={id}>{label}</InputLabel>
+      <OutlinedInput
+        id={id}
+        label={label}
+        type={type}
+        value={value}
+        onChange={onChange}
+        onFocus={onFocus}
+        onBlur={onBlur}
+        inputRef={ref}
+        inputProps={{ inputMode, onKeyDown, onMouseUp }}
+        endAdornment={
+          <InputAdornment position="end">
+            <IconButton disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
+              <RemoveIcon />
+            </IconButton>
+          </InputAdornment>
+        }
+      />
+    </FormControl>
   );
 }
 
