@@ -57,6 +57,7 @@ export default function App() {
             <IconButton
               component="span"
               color="secondary"
+              aria-label="Adicionar memória"
               disabled={inputs.length >= maxRegisters}
               onClick={calculator.increaseInputs}
             >

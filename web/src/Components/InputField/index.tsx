@@ -96,7 +96,7 @@ export function CustomInput({
         inputProps={{ inputMode, onKeyDown, onMouseUp }}
         endAdornment={
           <InputAdornment position="end">
-            <IconButton disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
+            <IconButton aria-label={`Remover ${label}`} disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
               <RemoveIcon />
             </IconButton>
           </InputAdornment>

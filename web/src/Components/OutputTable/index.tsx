@@ -48,8 +48,9 @@ export default function OutputTable() {
 
   return (
     <Paper variant="outlined">
-      <TableContainer sx={{ maxHeight: "50vh" }}>
-        <Table stickyHeader>
+      {/* The scroll area is a tab stop of its own, so the keyboard scrolls it. */}
+      <TableContainer role="region" aria-label="Resultados" tabIndex={0} sx={{ maxHeight: "50vh" }}>
+        <Table stickyHeader aria-label="Resultados">
           <TableHead>
             <TableRow>
               {columns.map(({ nome, chave }) => (
