@@ -3,6 +3,8 @@ import { test as base, expect, type Locator, type Page } from "@playwright/test"
 // Nothing outside the page server is reachable from the tests: the web-font
 // stylesheets get an empty answer at once, anything else is refused, so no
 // test waits on the network and the page draws with its local fonts.
+// Every test fails on a breach of the served security policy and on an
+// uncaught error of the page, whatever the test itself checks.
 export const test = base.extend({
   page: async ({ page, baseURL }, use) => {
     const origin = new URL(baseURL ?? "").origin;
@@ -13,18 +15,31 @@ export const test = base.extend({
           ? route.fulfill({ status: 200, contentType: "text/css", body: "" })
           : route.abort("blockedbyclient"),
     );
+
+    const faults: string[] = [];
+    await page.exposeFunction("reportPolicyViolation", (text: string) => faults.push(`policy violation: ${text}`));
+    await page.addInitScript(() => {
+      const report = (window as unknown as { reportPolicyViolation: (text: string) => void }).reportPolicyViolation;
+      document.addEventListener("securitypolicyviolation", (event) =>
+        report(`${event.effectiveDirective} blocked ${event.blockedURI || "inline code"} at ${event.sourceFile}:${event.lineNumber}`),
+      );
+    });
+    page.on("console", (message) => {
+      if (message.type() === "error" && message.text().includes("Content Security Policy")) {
+        faults.push(`console: ${message.text()}`);
+      }
+    });
+    page.on("pageerror", (error) => faults.push(`uncaught: ${error.stack ?? error.message}`));
+
     await use(page);
+    expect(faults, "policy violations and uncaught page errors").toEqual([]);
   },
 });
 
 export { expect };
 
-const addIconPath = "M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z";
-const removeIconPath = "M19 13H5v-2h14v2z";
-
-// The icon buttons carry no text; they are told apart by their drawing.
 export function addButton(page: Page): Locator {
-  return page.getByRole("button").filter({ has: page.locator(`path[d="${addIconPath}"]`) });
+  return page.getByRole("button", { name: "Adicionar memória", exact: true });
 }
 
 export function calculateButton(page: Page): Locator {
@@ -43,13 +58,13 @@ export function registerFields(page: Page): Locator {
   return page.getByRole("textbox", { name: /^Memória \d+$/ });
 }
 
-// The remove button beside the register's input: the nearest enclosing
-// element that holds a button also holds this field's own one.
 export function removeButton(page: Page, index: number): Locator {
-  return registerField(page, index)
-    .locator("xpath=ancestor::*[.//button][1]")
-    .getByRole("button")
-    .filter({ has: page.locator(`path[d="${removeIconPath}"]`) });
+  return page.getByRole("button", { name: `Remover Memória ${index}`, exact: true });
+}
+
+// The results table's scroll area, a tab stop of its own.
+export function resultsArea(page: Page): Locator {
+  return page.getByRole("region", { name: "Resultados", exact: true });
 }
 
 // Replaces a register's text by typing, as a user would.
