@@ -58,6 +58,16 @@ constexpr std::string_view kFocused =
     "const e = document.activeElement;"
     "return e === null ? 'none' : (e.id || e.textContent || e.tagName);";
 
+// The focused element's scroll offset once any smooth scrolling has come to rest.
+constexpr std::string_view kRestingScroll =
+    "const area = document.activeElement;"
+    "let last = -1;"
+    "while (area.scrollTop !== last) {"
+    "  last = area.scrollTop;"
+    "  await new Promise((done) => setTimeout(done, 100));"
+    "}"
+    "return last;";
+
 class ConverterPage : public WebViewTest {
  protected:
   void SetUp() override {
@@ -161,6 +171,45 @@ TEST_F(ConverterPage, SixteenRegistersDisableAddAndScrollTheTableUnderItsHeader)
       "return [area.clientHeight <= innerHeight / 2, area.scrollHeight > area.clientHeight,"
       "        area.scrollTop > 0, th - area.getBoundingClientRect().top];");
   EXPECT_EQ(area, "[true,true,true,0]");
+}
+
+// WebKit scrolls a focused scroll area by keyboard on its own terms: the
+// results, one tab stop after the last register field, move under the arrows
+// and Page Up/Down, and the page around them stays put.
+TEST_F(ConverterPage, TheResultsScrollByKeyboardFromTheirTabStop) {
+  focus_page();
+  keys({"Tab"});
+  for (int i = 0; i < 15; ++i) keys({"Return"});
+  keys({"Tab", "Return"});
+  ASSERT_TRUE(wait_for(
+      "document.querySelectorAll('tbody tr').length === 16 && "
+      "document.querySelector('tbody tr:last-child td:nth-child(2)').textContent === '0'"));
+
+  ASSERT_TRUE(evaluate("document.getElementById('outlined-input-15').focus(); return true;"));
+  ASSERT_EQ(focused(), "outlined-input-15");
+  keys({"Tab"});
+  ASSERT_TRUE(
+      wait_for("document.activeElement.getAttribute('aria-label') === 'Remover Memória 15'"))
+      << focused();
+  keys({"Tab"});
+  ASSERT_TRUE(
+      wait_for("document.activeElement.getAttribute('role') === 'region' && "
+               "document.activeElement.getAttribute('aria-label') === 'Resultados'"))
+      << focused();
+  const std::string area = "document.activeElement.scrollTop";
+  const std::string page = evaluate("return document.scrollingElement.scrollTop;").value_or("?");
+  ASSERT_EQ(evaluate("return " + area + ";"), "0");
+
+  keys({"Down"});
+  ASSERT_TRUE(wait_for(area + " > 0")) << "Down did not scroll the results";
+  keys({"Page_Down"});
+  ASSERT_TRUE(wait_for(area + " > 200")) << evaluate("return " + area + ";").value_or("?");
+  const std::string paged = evaluate(kRestingScroll).value_or("?");
+  keys({"Up"});
+  ASSERT_TRUE(wait_for(area + " < " + paged)) << evaluate("return " + area + ";").value_or("?");
+  keys({"Page_Up"});
+  ASSERT_TRUE(wait_for(area + " === 0")) << evaluate("return " + area + ";").value_or("?");
+  EXPECT_EQ(evaluate("return document.scrollingElement.scrollTop;"), page);
 }
 
 }  // namespace
