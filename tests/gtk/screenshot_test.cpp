@@ -90,11 +90,14 @@ class PageLook : public WebViewTest, public ::testing::WithParamInterface<LookCa
   }
 
   // The whole document drawn by the engine, with nothing focused, once every
-  // font has settled and two frames have passed.
+  // font has settled, the transitions that the blur started have ended and two
+  // frames have passed.
   Surface snapshot() {
     EXPECT_TRUE(
         evaluate("document.activeElement?.blur();"
                  "await document.fonts.ready;"
+                 "await new Promise(requestAnimationFrame);"
+                 "await Promise.all(document.getAnimations().map((a) => a.finished));"
                  "await new Promise(requestAnimationFrame);"
                  "await new Promise(requestAnimationFrame);"
                  "return true;"));
