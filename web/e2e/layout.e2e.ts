@@ -33,14 +33,13 @@ test("the raised surface stands lighter than the bare background around it", asy
   await page.goto("/");
   await expect(registerField(page, 0)).toBeVisible();
 
+  // #121212 under 5 % white: the surface is drawn in that one colour.
   const looks = await page.locator(surface).evaluate((e) => ({
     body: getComputedStyle(document.body).backgroundColor,
     surface: getComputedStyle(e).backgroundColor,
-    overlay: getComputedStyle(e).backgroundImage,
+    image: getComputedStyle(e).backgroundImage,
   }));
-  expect(looks.body).toBe("rgb(18, 18, 18)");
-  expect(looks.surface).toBe("rgb(18, 18, 18)");
-  expect(looks.overlay).toContain("rgba(255, 255, 255, 0.05)");
+  expect(looks).toEqual({ body: "rgb(18, 18, 18)", surface: "rgb(30, 30, 30)", image: "none" });
 });
 
 test("with one field the table stands at the bottom of the window", async ({ page }) => {

@@ -4,13 +4,13 @@ import Button from "@mui/material/Button";
 import Container from "@mui/material/Container";
 import Grid from "@mui/material/Grid";
 import IconButton from "@mui/material/IconButton";
-import Paper from "@mui/material/Paper";
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
 import { createSvgIcon } from "@mui/material/utils";
 import { useCalculator } from "./Components/Calculator";
 import { ControlledInputField } from "./Components/InputField";
 import OutputTable from "./Components/OutputTable";
+import { raisedSurface } from "./theme";
 
 const AddOutlinedIcon = createSvgIcon(<path d="M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z" />, "AddOutlined");
 
@@ -46,7 +46,7 @@ export default function App() {
   );
 
   return (
-    <Container maxWidth="xl" component={Paper} elevation={1}>
+    <Container maxWidth="xl" sx={{ bgcolor: raisedSurface, borderRadius: 1 }}>
       <Stack spacing={1} sx={{ minHeight: "100vh", p: "15px" }}>
         <Typography variant="h3" align="center" color="textPrimary">
           Marzelis

@@ -1,0 +1,190 @@
+// The page's look in the engine users get: the compiled-in page in a real web
+// view, brought into a state and drawn as a snapshot of the whole document,
+// compared with golden pictures taken from the page as it should look. Only
+// anti-aliasing may differ: a channel may move by a few levels and a few
+// pixels at glyph edges may move further. Each render is written to the build
+// folder, so a failing picture can be looked at (and taken as the new golden
+// one when the look changed on purpose).
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/asset_table.h"
+#include "tests/gtk/web_view_fixture.h"
+
+namespace marzelis::testing {
+namespace {
+
+constexpr int kChannelTolerance = 26;
+constexpr int kPixelsBeyondTolerance = 40;
+
+struct LookCase {
+  const char* name;
+  int width;
+  int height;
+  std::vector<int> registers;
+  int fields;
+  bool calculate;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// The number of pixels whose colour differs from the golden picture's by more
+// than the tolerance in any channel; -1 when the sizes differ.
+long differing_pixels(cairo_surface_t* shot, cairo_surface_t* golden) {
+  const int width = cairo_image_surface_get_width(shot);
+  const int height = cairo_image_surface_get_height(shot);
+  if (width != cairo_image_surface_get_width(golden) ||
+      height != cairo_image_surface_get_height(golden)) {
+    return -1;
+  }
+  cairo_surface_flush(shot);
+  cairo_surface_flush(golden);
+  long count = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot));
+    const auto* b = reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(golden) + y * cairo_image_surface_get_stride(golden));
+    for (int x = 0; x < width; ++x) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int da = static_cast<int>((a[x] >> shift) & 0xff);
+        const int db = static_cast<int>((b[x] >> shift) & 0xff);
+        if (std::abs(da - db) > kChannelTolerance) {
+          ++count;
+          break;
+        }
+      }
+    }
+  }
+  return count;
+}
+
+class PageLook : public WebViewTest, public ::testing::WithParamInterface<LookCase> {
+ protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    const LookCase& look = GetParam();
+    gtk_window_resize(window(), look.width, look.height);
+    ASSERT_TRUE(spin_until([&] {
+      GtkAllocation size;
+      gtk_widget_get_allocation(GTK_WIDGET(view()), &size);
+      return size.width == look.width && size.height == look.height;
+    })) << "the window kept another size";
+    ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");
+    ASSERT_TRUE(wait_for("document.getElementById('outlined-input-0') !== null"))
+        << "the page drew no field";
+  }
+
+  // The whole document drawn by the engine, with nothing focused, once every
+  // font has settled, the transitions that the blur started have ended and two
+  // frames have passed.
+  Surface snapshot() {
+    EXPECT_TRUE(
+        evaluate("document.activeElement?.blur();"
+                 "await document.fonts.ready;"
+                 "await new Promise(requestAnimationFrame);"
+                 "await Promise.all(document.getAnimations().map((a) => a.finished));"
+                 "await new Promise(requestAnimationFrame);"
+                 "await new Promise(requestAnimationFrame);"
+                 "return true;"));
+    struct Call {
+      bool done = false;
+      cairo_surface_t* surface = nullptr;
+    } call;
+    webkit_web_view_get_snapshot(
+        view(), WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* call = static_cast<Call*>(data);
+          call->surface =
+              webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          call->done = true;
+        },
+        &call);
+    spin_until([&] { return call.done; }, 600);
+    return {call.surface, cairo_surface_destroy};
+  }
+};
+
+// Registers are set the way the page's own input handling takes an edit
+// (the input's value, then an input event), buttons pressed by a click on the
+// element itself: no pointer, no focus and no ripple stays behind.
+constexpr std::string_view kSetRegister =
+    "const input = document.getElementById('outlined-input-' + index);"
+    "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+    "set.call(input, String(value));"
+    "input.dispatchEvent(new Event('input', { bubbles: true }));"
+    "return input.value;";
+
+TEST_P(PageLook, MatchesItsGoldenPicture) {
+  const LookCase& look = GetParam();
+  const int fields = std::max(look.fields, static_cast<int>(look.registers.size()));
+  for (int i = 1; i < fields; ++i) {
+    ASSERT_TRUE(evaluate("document.querySelector('[role=button]').click(); return true;"));
+    ASSERT_TRUE(
+        wait_for("document.getElementById('outlined-input-" + std::to_string(i) + "') !== null"));
+  }
+  for (std::size_t i = 0; i < look.registers.size(); ++i) {
+    const std::string value = std::to_string(look.registers[i]);
+    ASSERT_EQ(evaluate("const index = " + std::to_string(i) + ", value = " + value + ";" +
+                       std::string(kSetRegister)),
+              value);
+  }
+  if (look.calculate) {
+    ASSERT_TRUE(
+        evaluate("[...document.querySelectorAll('[role=button]')]"
+                 ".find((b) => b.textContent === 'Calcular memórias').click(); return true;"));
+    ASSERT_TRUE(wait_for("document.querySelector('tbody td:nth-child(2)').textContent !== ''"));
+  }
+
+  const Surface shot = snapshot();
+  ASSERT_NE(shot.get(), nullptr) << "no snapshot";
+  const std::filesystem::path out = std::filesystem::path(MARZELIS_LOOK_OUTPUT) / look.name;
+  std::filesystem::create_directories(out.parent_path());
+  ASSERT_EQ(cairo_surface_write_to_png(shot.get(), (out.string() + ".png").c_str()),
+            CAIRO_STATUS_SUCCESS);
+
+  const std::string golden_path = std::string(MARZELIS_LOOK_GOLDEN) + "/" + look.name + ".png";
+  const Surface golden(cairo_image_surface_create_from_png(golden_path.c_str()),
+                       cairo_surface_destroy);
+  ASSERT_EQ(cairo_surface_status(golden.get()), CAIRO_STATUS_SUCCESS)
+      << "no golden picture " << golden_path;
+  const long differing = differing_pixels(shot.get(), golden.get());
+  EXPECT_NE(differing, -1) << "the page was drawn at another size than " << golden_path;
+  EXPECT_LE(differing, kPixelsBeyondTolerance)
+      << "pixels differ from " << golden_path << "; the render is " << out.string() << ".png";
+}
+
+const std::vector<int> kLong64 = {32768, 0, 0, 1, 48879, 57005, 51966, 47806};
+const std::vector<int> kSixteen = {16393, 8699,  21572, 11544, 16256, 0, 0, 0,
+                                   65535, 65535, 65535, 65535, 32768, 0, 0, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PageLook,
+    ::testing::Values(LookCase{"fresh-1280x720", 1280, 720, {}, 1, false},
+                      LookCase{"fresh-1600x900", 1600, 900, {}, 1, false},
+                      LookCase{"two-calculated-1280x720", 1280, 720, {16256, 0}, 2, true},
+                      LookCase{"sixteen-calculated-1280x720", 1280, 720, kSixteen, 16, true},
+                      LookCase{"long-64-bit-800x600", 800, 600, kLong64, 8, true},
+                      LookCase{"sixteen-fields-599x720", 599, 720, {}, 16, false}),
+    [](const ::testing::TestParamInfo<LookCase>& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+}  // namespace
+}  // namespace marzelis::testing
