@@ -25,7 +25,8 @@ add_custom_target(marzelis_hicolor_icons ALL DEPENDS ${hicolor_icons})
 
 # The manual page carries the release; the copyright file lists the libraries
 # bundled into the page, from the page build's licence notices; the changelog
-# has one entry per release of the metainfo. The manual page and the changelog
+# has one entry per release of the metainfo, named changelog.gz as a native
+# package's (its version has no Debian revision). The manual page and the changelog
 # are gzipped the way Debian wants (best compression, no name or time stamp).
 find_program(MARZELIS_NODE node REQUIRED)
 find_program(MARZELIS_GZIP gzip REQUIRED)
@@ -43,14 +44,14 @@ add_custom_command(
   COMMENT "Writing the copyright file"
   VERBATIM)
 add_custom_command(
-  OUTPUT ${MARZELIS_DOC_DIR}/changelog.Debian.gz
-  COMMAND ${MARZELIS_PACKAGING}/write-changelog ${MARZELIS_DOC_DIR}/changelog.Debian.gz marzelis
+  OUTPUT ${MARZELIS_DOC_DIR}/changelog.gz
+  COMMAND ${MARZELIS_PACKAGING}/write-changelog ${MARZELIS_DOC_DIR}/changelog.gz marzelis
           ${MARZELIS_MAINTAINER} ${MARZELIS_RELEASES}
   DEPENDS ${MARZELIS_PACKAGING}/write-changelog ${MARZELIS_METAINFO}
   COMMENT "Writing the Debian changelog"
   VERBATIM)
 add_custom_target(marzelis_package_docs ALL DEPENDS
-  ${MARZELIS_DOC_DIR}/marzelis.1.gz ${MARZELIS_DOC_DIR}/copyright ${MARZELIS_DOC_DIR}/changelog.Debian.gz)
+  ${MARZELIS_DOC_DIR}/marzelis.1.gz ${MARZELIS_DOC_DIR}/copyright ${MARZELIS_DOC_DIR}/changelog.gz)
 
 install(TARGETS marzelis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/${MARZELIS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -58,7 +59,7 @@ install(FILES ${MARZELIS_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
 install(FILES ${MARZELIS_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${MARZELIS_APP_ID}.svg)
 install(FILES ${MARZELIS_DOC_DIR}/marzelis.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${MARZELIS_DOC_DIR}/copyright ${MARZELIS_DOC_DIR}/changelog.Debian.gz
+install(FILES ${MARZELIS_DOC_DIR}/copyright ${MARZELIS_DOC_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/marzelis)
 
 set(CPACK_GENERATOR DEB)
@@ -97,8 +98,7 @@ add_test(NAME install.tree
 add_test(NAME install.deb_build COMMAND ${MARZELIS_INSTALL_TESTS}/build-deb ${CMAKE_BINARY_DIR} ${MARZELIS_TEST_DEB_DIR})
 add_test(NAME install.deb_contents COMMAND ${MARZELIS_INSTALL_TESTS}/check-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION})
 add_test(NAME install.deb_lintian
-         COMMAND ${MARZELIS_INSTALL_TESTS}/lintian-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION}
-                 ${MARZELIS_PACKAGING}/lintian-overrides)
+         COMMAND ${MARZELIS_INSTALL_TESTS}/lintian-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION})
 add_test(NAME install.deb_install
          COMMAND ${MARZELIS_INSTALL_TESTS}/install-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION} ${MARZELIS_WITH_DISPLAY})
 set_tests_properties(install.deb_build PROPERTIES FIXTURES_SETUP marzelis_deb TIMEOUT 600)

@@ -32,7 +32,7 @@ expected_files() {
     echo "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
     echo "$prefix/share/man/man1/marzelis.1.gz"
     echo "$prefix/share/doc/marzelis/copyright"
-    echo "$prefix/share/doc/marzelis/changelog.Debian.gz"
+    echo "$prefix/share/doc/marzelis/changelog.gz"
     for size in "${icon_sizes[@]}"; do
       echo "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
     done
