@@ -17,7 +17,9 @@ namespace {
 using namespace marzelis;
 
 constexpr std::string_view kProductName = "Marzelis";
-constexpr std::string_view kVersion = "1.0.1";
+// The release and the id come from the build, which reads them from the metainfo.
+constexpr std::string_view kVersion = MARZELIS_VERSION;
+constexpr std::string_view kAppId = MARZELIS_APP_ID;
 constexpr std::string_view kDevServer = "http://127.0.0.1:1420";
 
 // A compiled-in value that does not parse ends start-up.
@@ -52,7 +54,7 @@ Configuration configuration() {
   return Configuration{
       .package = {std::string(kProductName), std::string(kVersion)},
       .windows = {main_window()},
-      .packaging = {.bundle_identifier = "io.github.marzelis.Marzelis",
+      .packaging = {.bundle_identifier = std::string(kAppId),
                     .bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                      "icons/icon.icns", "icons/icon.ico", "icons/icon.png"},
                     .page_build_dir = "../build",

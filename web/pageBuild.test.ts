@@ -78,7 +78,7 @@ describe("page build output", { timeout: 60_000 }, () => {
     const main = read(one(/^static\/js\/main\.[0-9a-f]{8}\.js$/));
     const chunk = one(/\.chunk\.js$/).replace("static/js/", "");
     expect(classicScriptErrors("main.js", main)).toEqual([]);
-    expect(main).toContain(`import(\`./${chunk}\`)`);
+    expect(main).toMatch(new RegExp(`import\\((["'\`])\\./${chunk.replaceAll(".", "\\.")}\\1\\)`));
   });
 
   test("asset manifest lists the scripts, their maps and the entry document", () => {

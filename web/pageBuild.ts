@@ -1,6 +1,7 @@
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
-import { parseSync, type Plugin } from "vite";
+import { Script } from "node:vm";
+import type { Plugin } from "vite";
 
 // The page is one classic script: the entry document loads it with `defer`,
 // so the entry bundle must hold no top-level import or export and no
@@ -25,10 +26,17 @@ export function minifyHtml(html: string): string {
   return html.replace(/>\s+</g, "><").replace(/\s*\n\s*/g, " ").trim();
 }
 
-// Parse errors of `code` read as a classic script, where import and export
-// declarations and import.meta are syntax errors.
+// The syntax error of `code` compiled as a classic script, where import and
+// export declarations and import.meta are syntax errors; none when it compiles.
+// Compiling does not run it.
 export function classicScriptErrors(fileName: string, code: string): string[] {
-  return parseSync(fileName, code, { lang: "js", sourceType: "script" }).errors.map((e) => e.message);
+  try {
+    new Script(code, { filename: fileName });
+    return [];
+  } catch (error) {
+    if (error instanceof SyntaxError) return [error.message];
+    throw error;
+  }
 }
 
 // The folder of the package that owns a bundled module, or undefined for our own code.
@@ -67,8 +75,23 @@ function plainDynamicImport(): Plugin {
   };
 }
 
+// The performance-reporting hook is called without a handler, so Rollup
+// proves its dynamic import unreachable and would drop the chunk with it.
+// The chunk is part of the page all the same (its table and its policy list
+// it), so the hook's module is kept whole.
+const performanceHook = "/src/reportWebVitals.ts";
+
+function keepOnDemandChunk(webDir: string): Plugin {
+  const hook = resolve(webDir, performanceHook.slice(1));
+  return {
+    name: "marzelis-keep-on-demand-chunk",
+    apply: "build",
+    transform: (code, id) => (id === hook ? { code, moduleSideEffects: "no-treeshake" } : undefined),
+  };
+}
+
 export function pageBuild(webDir: string): Plugin[] {
-  return [plainDynamicImport(), {
+  return [plainDynamicImport(), keepOnDemandChunk(webDir), {
     name: "marzelis-page-build",
     apply: "build",
     // After Vite's own output steps, so the check sees the final code.

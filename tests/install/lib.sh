@@ -1,6 +1,7 @@
 # Helpers shared by the install and package tests (sourced, not run).
 
-app_id=io.github.marzelis.Marzelis
+# The application id, from the metainfo (the build passes it on).
+app_id=${MARZELIS_APP_ID:?the build sets MARZELIS_APP_ID}
 icon_sizes=(32 48 64 128 256 512)
 
 fail() {
@@ -29,6 +30,9 @@ expected_files() {
     echo "$prefix/share/applications/$app_id.desktop"
     echo "$prefix/share/metainfo/$app_id.metainfo.xml"
     echo "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
+    echo "$prefix/share/man/man1/marzelis.1.gz"
+    echo "$prefix/share/doc/marzelis/copyright"
+    echo "$prefix/share/doc/marzelis/changelog.gz"
     for size in "${icon_sizes[@]}"; do
       echo "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
     done
