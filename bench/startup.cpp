@@ -79,7 +79,8 @@ std::string proc_text(const fs::path& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
   char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   close(fd);
   return text;
 }
@@ -136,7 +137,8 @@ Memory memory(pid_t root) {
   return sum;
 }
 
-pid_t launch(const Program& program, const std::string& shim, int report_write, const fs::path& log) {
+pid_t launch(const Program& program, const std::string& shim, int report_write,
+             const fs::path& log) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (report_write == kReportFd) {
@@ -162,8 +164,8 @@ void stop(pid_t pid) {
   while (true) {
     if (!reaped) reaped = waitpid(pid, nullptr, WNOHANG) == pid;
     const bool all_gone = reaped && std::ranges::all_of(members, [pid](pid_t member) {
-      return member == pid || (kill(member, 0) != 0 && errno == ESRCH);
-    });
+                            return member == pid || (kill(member, 0) != 0 && errno == ESRCH);
+                          });
     if (all_gone) return;
     if (now_ms() > deadline) {
       for (const pid_t member : members) kill(member, SIGKILL);
@@ -177,8 +179,8 @@ bool is_window_mapped(Display* display, const XEvent& event) {
          !event.xmap.override_redirect;
 }
 
-std::optional<Run> run_once(Display* display, const Program& program, int round, const std::string& shim,
-                            const fs::path& logs) {
+std::optional<Run> run_once(Display* display, const Program& program, int round,
+                            const std::string& shim, const fs::path& logs) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
   while (XPending(display) > 0) {
@@ -212,7 +214,8 @@ std::optional<Run> run_once(Display* display, const Program& program, int round,
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      if (is_window_mapped(display, event) && !run.ms.contains("mapped")) run.ms["mapped"] = now_ms() - start;
+      if (is_window_mapped(display, event) && !run.ms.contains("mapped"))
+        run.ms["mapped"] = now_ms() - start;
     }
     if ((fds[1].revents & (POLLIN | POLLHUP)) == 0) continue;
     char buffer[512];
@@ -240,8 +243,8 @@ std::optional<Run> run_once(Display* display, const Program& program, int round,
   stop(pid);
   for (const char* milestone : {"mapped", "committed", "finished", "ready", "frame"}) {
     if (!run.ms.contains(milestone)) {
-      std::fprintf(stderr, "startup: %s round %d: no %s milestone (see %s)\n", program.name.c_str(), round,
-                   milestone, (logs / (program.name + ".log")).c_str());
+      std::fprintf(stderr, "startup: %s round %d: no %s milestone (see %s)\n", program.name.c_str(),
+                   round, milestone, (logs / (program.name + ".log")).c_str());
       return std::nullopt;
     }
   }
@@ -263,7 +266,8 @@ std::string json(const Run& run, bool warm_up) {
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: startup <shim> <rounds> <out.json> <log folder> <name>=<program>...\n");
+    std::fprintf(stderr,
+                 "usage: startup <shim> <rounds> <out.json> <log folder> <name>=<program>...\n");
     return 2;
   }
   const std::string shim = fs::absolute(argv[1]);
@@ -300,7 +304,8 @@ int main(int argc, char** argv) {
       if (!run) return 1;
       out << (first ? "" : ",\n") << json(*run, round == 0);
       first = false;
-      std::fprintf(stderr, "\rstartup: round %d of %d, %s        ", round, rounds, program.name.c_str());
+      std::fprintf(stderr, "\rstartup: round %d of %d, %s        ", round, rounds,
+                   program.name.c_str());
     }
   }
   out << "\n]\n";
