@@ -9,7 +9,8 @@ export default defineConfig({
   workers: 2,
   fullyParallel: true,
   forbidOnly: true,
-  reporter: [["list"]],
+  // Steps are listed too: the edit cases run as named steps of one test.
+  reporter: [["list", { printSteps: true }]],
   webServer: {
     command: "node e2e/serve.mjs",
     // The server ends itself when this runner goes, however the runner ends.

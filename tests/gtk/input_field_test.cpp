@@ -134,6 +134,9 @@ class RegisterField : public WebViewTest {
     ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window()); }))
         << "the window got no focus";
     gtk_widget_grab_focus(GTK_WIDGET(view()));
+    ASSERT_EQ(evaluate("window.__freshTable = document.querySelector('tbody').innerHTML;"
+                       "return true;"),
+              "true");
   }
 
   // The page as a fresh load leaves it (one register holding 0, no results),
@@ -142,42 +145,40 @@ class RegisterField : public WebViewTest {
     click_button("Reiniciar");
     ASSERT_TRUE(
         wait_for("document.getElementById('outlined-input-0')?.value === '0' &&"
-                 "document.querySelectorAll('tbody tr').length === 0"))
+                 "document.querySelector('tbody').innerHTML === window.__freshTable"))
         << "the page did not reset";
     ASSERT_EQ(evaluate("const i = document.getElementById('outlined-input-0'); i.focus();"
                        "return document.activeElement === i;"),
               "true");
   }
 
-  // Sends each key (a chord such as ctrl+a counts each of its keys) through
-  // the X server and waits until the page has seen them all released.
+  // Sends the keys through the X server, each run between two pastes in one
+  // go, and waits until the page has seen them all released.
   void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> run;
     for (const std::string& name : names) {
       if (name.starts_with("paste:")) {
-        paste(name.substr(6));
+        send(run);
+        run.clear();
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), name.substr(6).c_str(),
+                               -1);
+        run.emplace_back("ctrl+v");
         continue;
       }
       const std::optional<std::string> key = x_key(name);
       ASSERT_TRUE(key) << "no X key for " << name;
-      const std::string expected =
-          std::to_string(sent_ += 1 + static_cast<int>(std::count(key->begin(), key->end(), '+')));
-      press(*key);
-      ASSERT_TRUE(wait_for("window.__keyups >= " + expected))
-          << "key " << name << " did not reach the page";
+      run.push_back(*key);
     }
+    send(run);
     // The field sets the caret again on the next turn of the page's loop.
     spin_for(0.1);
   }
 
-  void type(std::string_view digits) {
-    std::vector<std::string> names;
-    for (char d : digits) names.emplace_back(1, d);
+  // Replaces the field's text by typing `text` over all of it.
+  void retype(std::string_view text) {
+    std::vector<std::string> names{"Control+a"};
+    for (char c : text) names.emplace_back(1, c);
     keys(names);
-  }
-
-  void paste(const std::string& text) {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1);
-    keys({"Control+v"});
   }
 
   std::string field_text() {
@@ -194,8 +195,7 @@ class RegisterField : public WebViewTest {
   // Runs one case; a fatal failure ends this case only.
   void run(const EditCase& c) {
     reset();
-    keys({"Control+a"});
-    type(c.start);
+    retype(c.start);
     ASSERT_EQ(field_text(), c.start);
     keys(c.keys);
     EXPECT_EQ(field_text(), c.text);
@@ -230,11 +230,17 @@ class RegisterField : public WebViewTest {
         label + "').click(); return true;");
   }
 
-  // One key or chord through the X server's test extension.
-  static void press(const std::string& name) {
-    std::string key = name;
-    std::array<gchar*, 5> argv{const_cast<gchar*>("xdotool"), const_cast<gchar*>("key"),
-                               const_cast<gchar*>("--clearmodifiers"), key.data(), nullptr};
+  // Keys or chords through the X server's test extension (a chord such as
+  // ctrl+a counts each of its keys), then the wait for the page's key releases.
+  void send(const std::vector<std::string>& run) {
+    if (run.empty()) return;
+    std::vector<gchar*> argv{const_cast<gchar*>("xdotool"), const_cast<gchar*>("key"),
+                             const_cast<gchar*>("--clearmodifiers")};
+    for (const std::string& key : run) {
+      sent_ += 1 + static_cast<int>(std::count(key.begin(), key.end(), '+'));
+      argv.push_back(const_cast<gchar*>(key.c_str()));
+    }
+    argv.push_back(nullptr);
     gint status = 0;
     GError* raw = nullptr;
     const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
@@ -242,6 +248,8 @@ class RegisterField : public WebViewTest {
     const shell::GErrorPtr error(raw);
     ASSERT_TRUE(ran && g_spawn_check_wait_status(status, nullptr))
         << (error ? error->message : "xdotool failed");
+    ASSERT_TRUE(wait_for("window.__keyups >= " + std::to_string(sent_)))
+        << "keys did not reach the page";
   }
 
   int sent_ = 0;

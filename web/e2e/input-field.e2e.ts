@@ -31,9 +31,12 @@ async function paste(page: Page, text: string) {
 }
 
 // Replaces the whole text of a field by typing; the field keeps the focus.
+// The field sets its caret again on the next turn of the page's loop, so the
+// keys that follow wait for that turn.
 async function retype(page: Page, index: number, text: string) {
   await typeRegister(page, index, text);
   await expect(field(page, index)).toHaveValue(text);
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
 }
 
 // The stored value, read back as the page shows it: the Word cell (third
@@ -73,12 +76,14 @@ async function edit(page: Page, keys: readonly string[]) {
 // One loaded page for all cases, reset between them; each case is a step of
 // its own, and a failing one does not stop the cases after it.
 test("editing a register field", async ({ page }) => {
+  test.setTimeout(cases.length * 5_000);
   const input = field(page, 0);
+  const freshTable = await tableBody(page);
   for (const c of cases) {
     await test.step(c.name, async () => {
       await resetButton(page).click();
       await expect(input).toHaveValue("0");
-      await expect(page.getByRole("table").locator("tbody tr")).toHaveCount(0);
+      await expect.poll(() => tableBody(page)).toEqual(freshTable);
       await retype(page, 0, c.start);
       await edit(page, c.keys);
       await expect.soft(input).toHaveValue(c.text);
