@@ -1,7 +1,8 @@
 import { defineConfig } from "@playwright/test";
 
-// The page server (e2e/serve.mjs) builds the page, listens on a free loopback
-// port and prints its address; the runner stores it in PAGE_URL for the tests.
+// The page server (e2e/serve.mjs) serves the build in MARZELIS_PAGE_BUILD (or
+// builds the page itself), listens on a free loopback port and prints its
+// address; the runner stores it in PAGE_URL for the tests.
 export default defineConfig({
   testDir: "e2e",
   testMatch: "**/*.e2e.ts",
