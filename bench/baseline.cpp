@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
 
   const std::string scheme(kScheme);
   const auto context = adopt(webkit_web_context_new());
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()),
-                                                        scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context.get()), scheme.c_str());
   webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve, nullptr, nullptr);
   GtkWidget* view = webkit_web_view_new_with_context(context.get());
   gtk_container_add(GTK_CONTAINER(window), view);

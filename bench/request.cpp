@@ -29,7 +29,8 @@ using namespace marzelis;
 const AssetEntry& entry(std::string_view key) {
   const AssetEntry* found = page_assets().find(key);
   if (found == nullptr) {
-    std::fprintf(stderr, "request: %.*s is not in the page table\n", static_cast<int>(key.size()), key.data());
+    std::fprintf(stderr, "request: %.*s is not in the page table\n", static_cast<int>(key.size()),
+                 key.data());
     std::exit(1);
   }
   return *found;
@@ -89,7 +90,8 @@ void DirectDecode(benchmark::State& state, const std::string& key) {
       std::size_t available_in = std::min<std::size_t>(4096, stored.brotli.size() - fed);
       const std::uint8_t* next_in = stored.brotli.data() + fed;
       fed += available_in;
-      result = BrotliDecoderDecompressStream(decoder, &available_in, &next_in, &available_out, &next_out, nullptr);
+      result = BrotliDecoderDecompressStream(decoder, &available_in, &next_in, &available_out,
+                                             &next_out, nullptr);
     }
     BrotliDecoderDestroyInstance(decoder);
     benchmark::DoNotOptimize(out.data());
@@ -107,8 +109,8 @@ void write_weight(const char* path, const std::string& bundle) {
   const AssetEntry& stored = entry(bundle);
   const auto raw = brotli_decompress(stored.brotli).value_or("").size();
   std::ofstream out(path);
-  out << "{\"bundle\":\"" << bundle << "\",\"raw_bytes\":" << raw << ",\"brotli_bytes\":" << stored.brotli.size()
-      << "}\n";
+  out << "{\"bundle\":\"" << bundle << "\",\"raw_bytes\":" << raw
+      << ",\"brotli_bytes\":" << stored.brotli.size() << "}\n";
 }
 
 }  // namespace
@@ -121,12 +123,17 @@ int main(int argc, char** argv) {
   }
   const std::string bundle = bundle_key();
   write_weight(argv[1], bundle);
-  const std::vector<std::pair<std::string, std::string>> cases = {{"entry", "/index.html"}, {"bundle", bundle}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"entry", "/index.html"},
+                                                                  {"bundle", bundle}};
   for (const auto& [name, key] : cases) {
-    const std::string path = name == "entry" ? "" : key;  // the entry document is asked for at the bare origin
-    benchmark::RegisterBenchmark(("handler/" + name).c_str(), Answer, path)->ComputeStatistics("p90", p90);
-    benchmark::RegisterBenchmark(("bare_decode/" + name).c_str(), BareDecode, key)->ComputeStatistics("p90", p90);
-    benchmark::RegisterBenchmark(("direct_decode/" + name).c_str(), DirectDecode, key)->ComputeStatistics("p90", p90);
+    const std::string path =
+        name == "entry" ? "" : key;  // the entry document is asked for at the bare origin
+    benchmark::RegisterBenchmark(("handler/" + name).c_str(), Answer, path)
+        ->ComputeStatistics("p90", p90);
+    benchmark::RegisterBenchmark(("bare_decode/" + name).c_str(), BareDecode, key)
+        ->ComputeStatistics("p90", p90);
+    benchmark::RegisterBenchmark(("direct_decode/" + name).c_str(), DirectDecode, key)
+        ->ComputeStatistics("p90", p90);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

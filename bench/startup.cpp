@@ -79,7 +79,8 @@ std::string proc_text(const fs::path& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
   char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   close(fd);
   return text;
 }
@@ -136,7 +137,8 @@ Memory memory(pid_t root) {
   return sum;
 }
 
-pid_t launch(const Program& program, const std::string& shim, int report_write, const fs::path& log) {
+pid_t launch(const Program& program, const std::string& shim, int report_write,
+             const fs::path& log) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (report_write == kReportFd) {
@@ -162,8 +164,8 @@ void stop(pid_t pid) {
   while (true) {
     if (!reaped) reaped = waitpid(pid, nullptr, WNOHANG) == pid;
     const bool all_gone = reaped && std::ranges::all_of(members, [pid](pid_t member) {
-      return member == pid || (kill(member, 0) != 0 && errno == ESRCH);
-    });
+                            return member == pid || (kill(member, 0) != 0 && errno == ESRCH);
+                          });
     if (all_gone) return;
     if (now_ms() > deadline) {
       for (const pid_t member : members) kill(member, SIGKILL);
@@ -177,73 +179,102 @@ bool is_window_mapped(Display* display, const XEvent& event) {
          !event.xmap.override_redirect;
 }
 
-std::optional<Run> run_once(Display* display, const Program& program, int round, const std::string& shim,
-                            const fs::path& logs) {
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
+// When the run stops: a while after the first frame, memory sampled meanwhile.
+struct Settling {
+  std::optional<double> end;
+  double next_sample = 0;
+};
+
+void discard_x_events(Display* display) {
   while (XPending(display) > 0) {
     XEvent discarded;
     XNextEvent(display, &discarded);
   }
+}
+
+// Records when the program's window is mapped, from the X events waiting.
+void take_x_events(Display* display, double start, Run& run) {
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (is_window_mapped(display, event) && !run.ms.contains("mapped"))
+      run.ms["mapped"] = now_ms() - start;
+  }
+}
+
+// Takes the complete milestone lines of the shim out of `pending` into `run`;
+// the first frame starts the settling time.
+void take_milestones(std::string& pending, double start, pid_t pid, Run& run, Settling& settling) {
+  for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+    std::istringstream line(pending.substr(0, end));
+    pending.erase(0, end + 1);
+    std::string milestone, extra;
+    double at = 0;
+    line >> milestone >> at >> extra;
+    run.ms[milestone] = at - start;
+    if (milestone == "ready") {
+      run.at_ready = memory(pid);
+      run.peak_pss_kb = run.at_ready.pss_kb;
+      if (extra != "-" && !extra.empty()) run.script_to_ready_ms = std::atof(extra.c_str());
+    } else if (milestone == "frame") {
+      settling.end = now_ms() + kSettleMs;
+      settling.next_sample = now_ms();
+    }
+  }
+}
+
+// The first milestone that `run` lacks, or null when it has them all.
+const char* missing_milestone(const Run& run) {
+  for (const char* milestone : {"mapped", "committed", "finished", "ready", "frame"}) {
+    if (!run.ms.contains(milestone)) return milestone;
+  }
+  return nullptr;
+}
+
+std::optional<Run> run_once(Display* display, const Program& program, int round,
+                            const std::string& shim, const fs::path& logs) {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
+  discard_x_events(display);
 
   Run run;
   run.program = program.name;
   run.round = round;
   const double start = now_ms();
-  const pid_t pid = launch(program, shim, pipe_fds[1], logs / (program.name + ".log"));
+  const fs::path log = logs / (program.name + ".log");
+  const pid_t pid = launch(program, shim, pipe_fds[1], log);
   close(pipe_fds[1]);
 
   std::string pending;
-  std::optional<double> settle_end;
-  double next_sample = 0;
+  Settling settling;
   while (true) {
     const double now = now_ms();
     if (now - start > kRunTimeoutMs) break;
-    if (settle_end && now >= next_sample) {
+    if (settling.end && now >= settling.next_sample) {
       const Memory m = memory(pid);
       run.peak_pss_kb = std::max(run.peak_pss_kb, m.pss_kb);
       run.peak_rss_kb = std::max(run.peak_rss_kb, m.hwm_kb);
-      if (now >= *settle_end) break;
-      next_sample = now + kSampleEveryMs;
+      if (now >= *settling.end) break;
+      settling.next_sample = now + kSampleEveryMs;
     }
     pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {pipe_fds[0], POLLIN, 0}};
-    const int timeout = settle_end ? static_cast<int>(std::max(1.0, next_sample - now)) : 100;
+    const int timeout =
+        settling.end ? static_cast<int>(std::max(1.0, settling.next_sample - now)) : 100;
     poll(fds, 2, XPending(display) > 0 ? 0 : timeout);
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (is_window_mapped(display, event) && !run.ms.contains("mapped")) run.ms["mapped"] = now_ms() - start;
-    }
+    take_x_events(display, start, run);
     if ((fds[1].revents & (POLLIN | POLLHUP)) == 0) continue;
     char buffer[512];
     const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
     if (got <= 0) break;  // the program is gone
     pending.append(buffer, static_cast<std::size_t>(got));
-    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-      std::istringstream line(pending.substr(0, end));
-      pending.erase(0, end + 1);
-      std::string milestone, extra;
-      double at = 0;
-      line >> milestone >> at >> extra;
-      run.ms[milestone] = at - start;
-      if (milestone == "ready") {
-        run.at_ready = memory(pid);
-        run.peak_pss_kb = run.at_ready.pss_kb;
-        if (extra != "-" && !extra.empty()) run.script_to_ready_ms = std::atof(extra.c_str());
-      } else if (milestone == "frame") {
-        settle_end = now_ms() + kSettleMs;
-        next_sample = now_ms();
-      }
-    }
+    take_milestones(pending, start, pid, run, settling);
   }
   close(pipe_fds[0]);
   stop(pid);
-  for (const char* milestone : {"mapped", "committed", "finished", "ready", "frame"}) {
-    if (!run.ms.contains(milestone)) {
-      std::fprintf(stderr, "startup: %s round %d: no %s milestone (see %s)\n", program.name.c_str(), round,
-                   milestone, (logs / (program.name + ".log")).c_str());
-      return std::nullopt;
-    }
+  if (const char* missing = missing_milestone(run)) {
+    std::fprintf(stderr, "startup: %s round %d: no %s milestone (see %s)\n", program.name.c_str(),
+                 round, missing, log.c_str());
+    return std::nullopt;
   }
   return run;
 }
@@ -263,7 +294,8 @@ std::string json(const Run& run, bool warm_up) {
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: startup <shim> <rounds> <out.json> <log folder> <name>=<program>...\n");
+    std::fprintf(stderr,
+                 "usage: startup <shim> <rounds> <out.json> <log folder> <name>=<program>...\n");
     return 2;
   }
   const std::string shim = fs::absolute(argv[1]);
@@ -300,7 +332,8 @@ int main(int argc, char** argv) {
       if (!run) return 1;
       out << (first ? "" : ",\n") << json(*run, round == 0);
       first = false;
-      std::fprintf(stderr, "\rstartup: round %d of %d, %s        ", round, rounds, program.name.c_str());
+      std::fprintf(stderr, "\rstartup: round %d of %d, %s        ", round, rounds,
+                   program.name.c_str());
     }
   }
   out << "\n]\n";

@@ -1,11 +1,14 @@
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, relative } from "node:path";
+import { join, relative, resolve } from "node:path";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { classicScriptErrors, minifyHtml, webRoot } from "./pageBuild";
 
-// One real build of the page, the same as the program's, into a temporary folder.
+// One real build of the page, the same as the program's: the program's own
+// when MARZELIS_PAGE_BUILD names it (make test builds the page once), else a
+// fresh one in a temporary folder.
+const prebuilt = process.env.MARZELIS_PAGE_BUILD;
 let outDir = "";
 let files: string[] = [];
 const read = (file: string) => readFileSync(join(outDir, file), "utf8");
@@ -16,8 +19,12 @@ const one = (pattern: RegExp) => {
 };
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "marzelis-build-"));
-  await build({ root: webRoot, logLevel: "silent", build: { outDir, emptyOutDir: true } });
+  if (prebuilt) {
+    outDir = resolve(prebuilt);
+  } else {
+    outDir = mkdtempSync(join(tmpdir(), "marzelis-build-"));
+    await build({ root: webRoot, logLevel: "silent", build: { outDir, emptyOutDir: true } });
+  }
   const walk = (dir: string): string[] =>
     readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
       e.isDirectory() ? walk(join(dir, e.name)) : [relative(outDir, join(dir, e.name))],
@@ -25,7 +32,9 @@ beforeAll(async () => {
   files = walk(outDir).sort();
 }, 120_000);
 
-afterAll(() => rmSync(outDir, { recursive: true, force: true }));
+afterAll(() => {
+  if (!prebuilt) rmSync(outDir, { recursive: true, force: true });
+});
 
 // Parsing the whole bundle is slow on a busy machine.
 describe("page build output", { timeout: 60_000 }, () => {

@@ -90,6 +90,42 @@ function keepOnDemandChunk(webDir: string): Plugin {
   };
 }
 
+// Logical names are the file names without their content hash.
+function logicalName(fileName: string): string {
+  return fileName.replace(/^.*\//, "").replace(/\.[0-9a-f]{8}(?=\.)/, "");
+}
+
+// Why `entry` cannot run as a classic script; empty when it can.
+function entryProblems(entry: Chunk): string[] {
+  const problems = classicScriptErrors(entry.fileName, entry.code);
+  if (entry.imports.length > 0) problems.push(`static imports of ${entry.imports.join(", ")}`);
+  return problems;
+}
+
+// The asset manifest: scripts (the entry first), the entry document, then the source maps.
+function assetManifest(entry: Chunk, chunks: Chunk[]): string {
+  const files: Record<string, string> = {};
+  const ordered = [entry, ...chunks.filter((chunk) => !chunk.isEntry)];
+  for (const chunk of ordered) files[logicalName(chunk.fileName)] = `/${chunk.fileName}`;
+  files["index.html"] = "/index.html";
+  for (const chunk of ordered) {
+    const map = chunk.sourcemapFileName ?? `${chunk.fileName}.map`;
+    files[logicalName(map)] = `/${map}`;
+  }
+  return JSON.stringify({ files, entrypoints: [entry.fileName] }, null, 2);
+}
+
+// The licence notices of the packages bundled into `entry`, in name order.
+function licenceNotices(entry: Chunk): string {
+  const packages = new Set<string>();
+  for (const id of entry.moduleIds) {
+    const dir = packageDir(id.replace(/^\0/, "").split("?")[0]!);
+    if (dir !== undefined && existsSync(join(dir, "package.json"))) packages.add(dir);
+  }
+  const notices = [...packages].sort((a, b) => a.localeCompare(b)).map(licenceNotice);
+  return notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n";
+}
+
 export function pageBuild(webDir: string): Plugin[] {
   return [plainDynamicImport(), keepOnDemandChunk(webDir), {
     name: "marzelis-page-build",
@@ -119,8 +155,7 @@ export function pageBuild(webDir: string): Plugin[] {
       const entries = chunks.filter((chunk) => chunk.isEntry);
       if (entries.length !== 1) this.error(`expected one entry bundle, got ${entries.length}`);
       const entry = entries[0]!;
-      const problems = classicScriptErrors(entry.fileName, entry.code);
-      if (entry.imports.length > 0) problems.push(`static imports of ${entry.imports.join(", ")}`);
+      const problems = entryProblems(entry);
       if (problems.length > 0) this.error(`${entry.fileName} cannot run as a classic script: ${problems.join("; ")}`);
 
       const template = readFileSync(resolve(webDir, "index.html"), "utf8");
@@ -130,34 +165,8 @@ export function pageBuild(webDir: string): Plugin[] {
         fileName: "index.html",
         source: minifyHtml(template.replace(`src="${entryScript}"`, `src="/${entry.fileName}"`)),
       });
-
-      // Logical names are the file names without their content hash.
-      const logical = (fileName: string) => fileName.replace(/^.*\//, "").replace(/\.[0-9a-f]{8}(?=\.)/, "");
-      const files: Record<string, string> = {};
-      const ordered = [entry, ...chunks.filter((chunk) => !chunk.isEntry)];
-      for (const chunk of ordered) files[logical(chunk.fileName)] = `/${chunk.fileName}`;
-      files["index.html"] = "/index.html";
-      for (const chunk of ordered) {
-        const map = chunk.sourcemapFileName ?? `${chunk.fileName}.map`;
-        files[logical(map)] = `/${map}`;
-      }
-      this.emitFile({
-        type: "asset",
-        fileName: "asset-manifest.json",
-        source: JSON.stringify({ files, entrypoints: [entry.fileName] }, null, 2),
-      });
-
-      const packages = new Set<string>();
-      for (const id of entry.moduleIds) {
-        const dir = packageDir(id.replace(/^\0/, "").split("?")[0]!);
-        if (dir !== undefined && existsSync(join(dir, "package.json"))) packages.add(dir);
-      }
-      const notices = [...packages].sort((a, b) => a.localeCompare(b)).map(licenceNotice);
-      this.emitFile({
-        type: "asset",
-        fileName: `${entry.fileName}.LICENSE.txt`,
-        source: notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n",
-      });
+      this.emitFile({ type: "asset", fileName: "asset-manifest.json", source: assetManifest(entry, chunks) });
+      this.emitFile({ type: "asset", fileName: `${entry.fileName}.LICENSE.txt`, source: licenceNotices(entry) });
     },
   }];
 }

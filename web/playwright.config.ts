@@ -1,7 +1,8 @@
 import { defineConfig } from "@playwright/test";
 
-// The page server (e2e/serve.mjs) builds the page, listens on a free loopback
-// port and prints its address; the runner stores it in PAGE_URL for the tests.
+// The page server (e2e/serve.mjs) serves the build in MARZELIS_PAGE_BUILD (or
+// builds the page itself), listens on a free loopback port and prints its
+// address; the runner stores it in PAGE_URL for the tests.
 export default defineConfig({
   testDir: "e2e",
   testMatch: "**/*.e2e.ts",
@@ -9,7 +10,8 @@ export default defineConfig({
   workers: 2,
   fullyParallel: true,
   forbidOnly: true,
-  reporter: [["list"]],
+  // Steps are listed too: the edit cases run as named steps of one test.
+  reporter: [["list", { printSteps: true }]],
   webServer: {
     command: "node e2e/serve.mjs",
     // The server ends itself when this runner goes, however the runner ends.

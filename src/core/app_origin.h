@@ -17,8 +17,7 @@ inline constexpr std::string_view kAppOrigin = "marzelis://app";
 inline constexpr std::string_view kAppPolicy =
     "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
     "'unsafe-inline' 'self' img-src: 'self'";
-static_assert(kAppPolicy.find(" marzelis: ") != std::string_view::npos &&
-              kAppScheme == "marzelis",
+static_assert(kAppPolicy.find(" marzelis: ") != std::string_view::npos && kAppScheme == "marzelis",
               "the policy's scheme source names the app scheme");
 
 }  // namespace marzelis

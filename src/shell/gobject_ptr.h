@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/glib_ptr.h"
+
 namespace marzelis::shell {
 
 struct GObjectUnref {
@@ -14,10 +16,9 @@ struct GObjectUnref {
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
-struct GErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+// The GLib owners, under the shell's names as well.
+using marzelis::GCharPtr;
+using marzelis::GErrorPtr;
 
 // Takes over a reference the caller already owns (a constructor's result).
 template <class T>

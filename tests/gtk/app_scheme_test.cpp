@@ -6,7 +6,10 @@
 #include "core/app_scheme_answer.h"
 #include "core/asset_lookup.h"
 #include "core/asset_table.h"
-#include "tests/gtk/web_view_fixture.h"
+#include "pack/brotli_encoder.h"
+#include "pack/built_asset_table.h"
+#include "pack/policy_hash_source.h"
+#include "web_view_fixture.h"
 
 namespace marzelis::testing {
 namespace {

@@ -16,6 +16,8 @@
 
 #include "core/app_origin.h"
 #include "core/asset_table.h"
+#include "pack/brotli_encoder.h"
+#include "pack/built_asset_table.h"
 #include "shell/gobject_ptr.h"
 #include "shell/web_view.h"
 

@@ -4,39 +4,121 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <jsc/jsc.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/asset_table.h"
-#include "tests/gtk/web_view_fixture.h"
+#include "shell/gobject_ptr.h"
+#include "web_view_fixture.h"
 
 namespace marzelis::testing {
 namespace {
 
+// One case of web/e2e/edit-cases.json, the table that the Chromium test of
+// the page reads as well.
 struct EditCase {
-  const char* name;
-  const char* start;
-  // xdotool key names, sent after `start` has been typed; "paste:<text>" puts
-  // the text on the clipboard and presses Control+V.
+  std::string name;
+  std::string start;
+  // Playwright key names, sent after `start` has been typed; "paste:<text>"
+  // puts the text on the clipboard and presses Control+V.
   std::vector<std::string> keys;
-  const char* text;
-  // Caret after the edit; below 0 where the caret is left open.
-  int caret;
-  // Text once the field has lost focus.
-  const char* blurred;
-  // Word cell of the register after a calculation.
-  const char* stored;
+  std::string text;
+  std::optional<int> caret;  // nothing where the caret is left open
+  std::string blurred;       // text once the field has lost focus
+  std::string stored;        // Word cell of the register after a calculation
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+std::string text_of(JSCValue* value) {
+  gchar* raw = jsc_value_to_string(value);
+  std::string text = raw;
+  g_free(raw);
+  return text;
+}
 
-class RegisterField : public WebViewTest, public ::testing::WithParamInterface<EditCase> {
+shell::GObjectPtr<JSCValue> member(JSCValue* object, const char* name) {
+  return shell::adopt(jsc_value_object_get_property(object, name));
+}
+
+// The case table, parsed by JavaScriptCore's own JSON reader.
+std::vector<EditCase> read_cases(const char* path) {
+  gchar* json = nullptr;
+  if (!g_file_get_contents(path, &json, nullptr, nullptr)) return {};
+  const auto context = shell::adopt(jsc_context_new());
+  const auto table = shell::adopt(jsc_value_new_from_json(context.get(), json));
+  g_free(json);
+  std::vector<EditCase> cases;
+  if (!table || !jsc_value_is_array(table.get())) return cases;
+  const int count = jsc_value_to_int32(member(table.get(), "length").get());
+  for (int i = 0; i < count; ++i) {
+    const auto item = shell::adopt(jsc_value_object_get_property_at_index(table.get(), i));
+    EditCase c{text_of(member(item.get(), "name").get()),
+               text_of(member(item.get(), "start").get()),
+               {},
+               text_of(member(item.get(), "text").get()),
+               std::nullopt,
+               "",
+               text_of(member(item.get(), "stored").get())};
+    const auto keys = member(item.get(), "keys");
+    const int key_count = jsc_value_to_int32(member(keys.get(), "length").get());
+    for (int k = 0; k < key_count; ++k) {
+      c.keys.push_back(
+          text_of(shell::adopt(jsc_value_object_get_property_at_index(keys.get(), k)).get()));
+    }
+    if (const auto caret = member(item.get(), "caret"); !jsc_value_is_undefined(caret.get())) {
+      c.caret = jsc_value_to_int32(caret.get());
+    }
+    const auto blurred = member(item.get(), "blurred");
+    c.blurred = jsc_value_is_undefined(blurred.get()) ? c.text : text_of(blurred.get());
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+// The X key name (xdotool's) of a Playwright key or chord such as
+// "Shift+ArrowLeft"; nothing for a key this table does not know.
+std::optional<std::string> x_key(std::string_view chord) {
+  static const std::map<std::string_view, std::string_view> names{{"Control", "ctrl"},
+                                                                  {"Shift", "shift"},
+                                                                  {"ArrowLeft", "Left"},
+                                                                  {"ArrowRight", "Right"},
+                                                                  {"Backspace", "BackSpace"},
+                                                                  {"Delete", "Delete"},
+                                                                  {"Home", "Home"},
+                                                                  {"End", "End"},
+                                                                  {"Tab", "Tab"},
+                                                                  {".", "period"},
+                                                                  {"-", "minus"},
+                                                                  {",", "comma"},
+                                                                  {" ", "space"}};
+  std::string out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t plus = chord.find('+', at);
+    const std::string_view part =
+        chord.substr(at, plus == std::string_view::npos ? plus : plus - at);
+    if (const auto found = names.find(part); found != names.end()) {
+      out += found->second;
+    } else if (part.size() == 1 && g_ascii_isalnum(part[0])) {
+      // A letter under a modifier is the key, not the capital: Control+A is ctrl+a.
+      out += at > 0 ? g_ascii_tolower(part[0]) : part[0];
+    } else {
+      return std::nullopt;
+    }
+    if (plus == std::string_view::npos) return out;
+    out += '+';
+    at = plus + 1;
+  }
+}
+
+class RegisterField : public WebViewTest {
  protected:
   void SetUp() override {
     WebViewTest::SetUp();
@@ -52,38 +134,51 @@ class RegisterField : public WebViewTest, public ::testing::WithParamInterface<E
     ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window()); }))
         << "the window got no focus";
     gtk_widget_grab_focus(GTK_WIDGET(view()));
+    ASSERT_EQ(evaluate("window.__freshTable = document.querySelector('tbody').innerHTML;"
+                       "return true;"),
+              "true");
+  }
+
+  // The page as a fresh load leaves it (one register holding 0, no results),
+  // the field focused.
+  void reset() {
+    click_button("Reiniciar");
+    ASSERT_TRUE(
+        wait_for("document.getElementById('outlined-input-0')?.value === '0' &&"
+                 "document.querySelector('tbody').innerHTML === window.__freshTable"))
+        << "the page did not reset";
     ASSERT_EQ(evaluate("const i = document.getElementById('outlined-input-0'); i.focus();"
                        "return document.activeElement === i;"),
               "true");
   }
 
-  // Sends each key (a chord such as ctrl+a counts each of its keys) through
-  // the X server and waits until the page has seen them all released.
+  // Sends the keys through the X server, each run between two pastes in one
+  // go, and waits until the page has seen them all released.
   void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> run;
     for (const std::string& name : names) {
       if (name.starts_with("paste:")) {
-        paste(name.substr(6));
+        send(run);
+        run.clear();
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), name.substr(6).c_str(),
+                               -1);
+        run.emplace_back("ctrl+v");
         continue;
       }
-      const std::string expected =
-          std::to_string(sent_ += 1 + static_cast<int>(std::count(name.begin(), name.end(), '+')));
-      press(name);
-      ASSERT_TRUE(wait_for("window.__keyups >= " + expected))
-          << "key " << name << " did not reach the page";
+      const std::optional<std::string> key = x_key(name);
+      ASSERT_TRUE(key) << "no X key for " << name;
+      run.push_back(*key);
     }
+    send(run);
     // The field sets the caret again on the next turn of the page's loop.
     spin_for(0.1);
   }
 
-  void type(std::string_view digits) {
-    std::vector<std::string> names;
-    for (char d : digits) names.emplace_back(1, d);
+  // Replaces the field's text by typing `text` over all of it.
+  void retype(std::string_view text) {
+    std::vector<std::string> names{"Control+a"};
+    for (char c : text) names.emplace_back(1, c);
     keys(names);
-  }
-
-  void paste(const std::string& text) {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1);
-    keys({"ctrl+v"});
   }
 
   std::string field_text() {
@@ -97,19 +192,55 @@ class RegisterField : public WebViewTest, public ::testing::WithParamInterface<E
         .value();
   }
 
+  // Runs one case; a fatal failure ends this case only.
+  void run(const EditCase& c) {
+    reset();
+    retype(c.start);
+    ASSERT_EQ(field_text(), c.start);
+    keys(c.keys);
+    EXPECT_EQ(field_text(), c.text);
+    if (c.caret) {
+      EXPECT_EQ(caret(), std::to_string(*c.caret) + "," + std::to_string(*c.caret));
+    }
+    keys({"Shift+Tab"});
+    EXPECT_EQ(field_text(), c.blurred);
+    EXPECT_EQ(stored_word(), c.stored);
+  }
+
+  static int failures() {
+    const ::testing::TestResult* result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int count = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) {
+      count += result->GetTestPartResult(i).failed() ? 1 : 0;
+    }
+    return count;
+  }
+
   std::string stored_word() {
-    evaluate(
-        "[...document.querySelectorAll('[role=button]')]"
-        ".find((b) => b.textContent === 'Calcular memórias').click(); return true;");
+    click_button("Calcular memórias");
     return evaluate("return document.querySelector('tbody tr').children[2].textContent;").value();
   }
 
  private:
-  // One key or chord through the X server's test extension.
-  static void press(const std::string& name) {
-    std::string key = name;
-    std::array<gchar*, 5> argv{const_cast<gchar*>("xdotool"), const_cast<gchar*>("key"),
-                               const_cast<gchar*>("--clearmodifiers"), key.data(), nullptr};
+  void click_button(const std::string& label) {
+    evaluate(
+        "[...document.querySelectorAll('[role=button], button')]"
+        ".find((b) => b.textContent === '" +
+        label + "').click(); return true;");
+  }
+
+  // Keys or chords through the X server's test extension (a chord such as
+  // ctrl+a counts each of its keys), then the wait for the page's key releases.
+  void send(const std::vector<std::string>& run) {
+    if (run.empty()) return;
+    std::vector<gchar*> argv{const_cast<gchar*>("xdotool"), const_cast<gchar*>("key"),
+                             const_cast<gchar*>("--clearmodifiers")};
+    for (const std::string& key : run) {
+      sent_ += 1 + static_cast<int>(std::count(key.begin(), key.end(), '+'));
+      argv.push_back(const_cast<gchar*>(key.c_str()));
+    }
+    argv.push_back(nullptr);
     gint status = 0;
     GError* raw = nullptr;
     const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
@@ -117,55 +248,26 @@ class RegisterField : public WebViewTest, public ::testing::WithParamInterface<E
     const shell::GErrorPtr error(raw);
     ASSERT_TRUE(ran && g_spawn_check_wait_status(status, nullptr))
         << (error ? error->message : "xdotool failed");
+    ASSERT_TRUE(wait_for("window.__keyups >= " + std::to_string(sent_)))
+        << "keys did not reach the page";
   }
 
   int sent_ = 0;
 };
 
-TEST_P(RegisterField, EditGivesTextCaretAndStoredValue) {
-  const EditCase& c = GetParam();
-  keys({"ctrl+a"});
-  type(c.start);
-  ASSERT_EQ(field_text(), c.start);
-  keys(c.keys);
-  EXPECT_EQ(field_text(), c.text);
-  if (c.caret >= 0) {
-    EXPECT_EQ(caret(), std::to_string(c.caret) + "," + std::to_string(c.caret));
+// Every case on one loaded page, reset between cases; each case is reported
+// by its name, and a failing one does not stop the cases after it.
+TEST_F(RegisterField, EditsGiveTextCaretAndStoredValue) {
+  const std::vector<EditCase> cases = read_cases(MARZELIS_EDIT_CASES);
+  ASSERT_FALSE(cases.empty()) << "no cases in " << MARZELIS_EDIT_CASES;
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int failures_before = failures();
+    run(c);
+    std::printf("[ %s ] %s\n", failures() > failures_before ? "  FAILED" : "      OK",
+                c.name.c_str());
   }
-  keys({"shift+Tab"});
-  EXPECT_EQ(field_text(), c.blurred);
-  EXPECT_EQ(stored_word(), c.stored);
 }
-
-const EditCase kCases[] = {
-    {"PointTypedInTwelve", "12", {"Left", "period"}, "12", 1, "12", "12"},
-    {"MinusTypedInTwelve", "12", {"Left", "minus"}, "12", 1, "12", "12"},
-    {"LetterTypedInTwelve", "12", {"Left", "a"}, "12", 1, "12", "12"},
-    {"CommaTypedInFrontOfTwelve", "12", {"Home", "comma"}, "12", 0, "12", "12"},
-    {"PointTypedOverTheSelectedOne", "12", {"Home", "shift+Right", "period"}, "0", 0, "0", "0"},
-    {"PointAndFivePastedBehindTwelve", "12", {"paste:.5"}, "125", 3, "125", "125"},
-    {"PointAndFivePastedInTwelve", "12", {"Left", "paste:.5"}, "152", 2, "152", "152"},
-    {"DecimalPastedOverZero", "0", {"ctrl+a", "paste:1.5"}, "1", 1, "1", "1"},
-    {"NegativePastedOverZero", "0", {"ctrl+a", "paste:-42"}, "42", 2, "42", "42"},
-    {"LeadingZerosKeptWhileFocused", "0", {"0", "7"}, "007", 3, "7", "7"},
-    {"ShiftArrowSelectionReplaced",
-     "1234",
-     {"shift+Left", "shift+Left", "9"},
-     "129",
-     3,
-     "129",
-     "129"},
-    {"BackspaceInTheMiddle", "1234", {"Left", "BackSpace"}, "124", 2, "124", "124"},
-    {"DeleteInFront", "1234", {"Home", "Delete"}, "234", 0, "234", "234"},
-    {"SixthDigitRefused", "65535", {"0"}, "65535", -1, "65535", "65535"},
-    {"ChangeTo65536Refused", "65535", {"shift+Left", "6"}, "65535", -1, "65535", "65535"},
-    {"OnlyDigitDeletedShowsZeroWithCaretInFront", "5", {"BackSpace"}, "0", 0, "0", "0"},
-    {"DigitTypedIntoTheEmptiedFieldGoesInFront", "5", {"BackSpace", "3"}, "30", 1, "30", "30"},
-    {"OnlyZeroDeletedStaysEmpty", "0", {"BackSpace"}, "", 0, "", "0"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Edits, RegisterField, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace marzelis::testing

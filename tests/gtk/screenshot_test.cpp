@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/asset_table.h"
-#include "tests/gtk/web_view_fixture.h"
+#include "web_view_fixture.h"
 
 namespace marzelis::testing {
 namespace {

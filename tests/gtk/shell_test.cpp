@@ -15,8 +15,9 @@
 
 #include "core/app_record.h"
 #include "core/asset_table.h"
+#include "pack/built_asset_table.h"
 #include "shell/application.h"
-#include "tests/gtk/web_view_fixture.h"
+#include "web_view_fixture.h"
 
 namespace marzelis::shell {
 namespace {

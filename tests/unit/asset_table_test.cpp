@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "pack/brotli_encoder.h"
+#include "pack/built_asset_table.h"
+#include "pack/policy_hash_source.h"
+
 namespace marzelis {
 namespace {
 

@@ -1,10 +1,11 @@
-#include "core/app_origin.h"
 #include "core/html_policy.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
+
+#include "core/app_origin.h"
 
 namespace marzelis {
 namespace {

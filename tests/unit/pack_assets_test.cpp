@@ -9,6 +9,7 @@
 
 #include "core/asset_lookup.h"
 #include "core/asset_table.h"
+#include "pack/policy_hash_source.h"
 
 namespace marzelis {
 namespace {

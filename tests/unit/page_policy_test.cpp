@@ -5,10 +5,11 @@
 #include <map>
 #include <regex>
 
+#include "core/app_origin.h"
 #include "core/app_scheme_answer.h"
 #include "core/asset_table.h"
-#include "core/app_origin.h"
 #include "core/html_policy.h"
+#include "pack/policy_hash_source.h"
 
 namespace marzelis {
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/perfect_hash_builder.h"
+
 namespace marzelis {
 namespace {
 

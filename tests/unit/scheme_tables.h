@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/asset_table.h"
+#include "pack/brotli_encoder.h"
+#include "pack/built_asset_table.h"
 
 namespace marzelis::testing_tables {
 

@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import type { Locator, Page } from "@playwright/test";
 import {
   addButton,
@@ -24,19 +25,18 @@ async function caret(input: Locator): Promise<[number | null, number | null]> {
   return input.evaluate((el: HTMLInputElement) => [el.selectionStart, el.selectionEnd]);
 }
 
-async function expectCaret(input: Locator, at: number) {
-  await expect.poll(() => caret(input)).toEqual([at, at]);
-}
-
 async function paste(page: Page, text: string) {
   await page.evaluate((t) => navigator.clipboard.writeText(t), text);
   await page.keyboard.press("Control+V");
 }
 
 // Replaces the whole text of a field by typing; the field keeps the focus.
+// The field sets its caret again on the next turn of the page's loop, so the
+// keys that follow wait for that turn.
 async function retype(page: Page, index: number, text: string) {
   await typeRegister(page, index, text);
   await expect(field(page, index)).toHaveValue(text);
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
 }
 
 // The stored value, read back as the page shows it: the Word cell (third
@@ -47,97 +47,51 @@ async function expectStored(page: Page, index: number, word: string) {
   await expect.poll(async () => (await tableBody(page))[index]?.[2]).toBe(word);
 }
 
+// The edit cases, shared with the WebKitGTK test of the program's web view
+// (tests/gtk/input_field_test.cpp) so that the two engines are held to the
+// same table. `keys` are key names as Playwright knows them, pressed after
+// `start` has been typed (the caret at its end); "paste:<text>" puts the text
+// on the clipboard and presses Control+V. `caret` is left out where the caret
+// is left open, `blurred` where the text after focus loss equals `text`;
+// `stored` is the Word cell of the register after a calculation.
 interface EditCase {
   name: string;
   start: string;
-  // Runs with the field focused, its caret at the end of `start`.
-  edit: (page: Page) => Promise<void>;
+  keys: string[];
   text: string;
   caret?: number;
-  // Text after the field loses focus, where that differs from `text`.
   blurred?: string;
   stored: string;
 }
 
-const press = (...keys: string[]) => async (page: Page) => {
-  for (const key of keys) await page.keyboard.press(key);
-};
-const typeAt = (position: number, chars: string) => async (page: Page) => {
-  await page.keyboard.press("Home");
-  for (let i = 0; i < position; i++) await page.keyboard.press("ArrowRight");
-  await page.keyboard.type(chars);
-};
-const selectAllAndPaste = (text: string) => async (page: Page) => {
-  await page.keyboard.press("Control+A");
-  await paste(page, text);
-};
+const cases = JSON.parse(readFileSync(new URL("./edit-cases.json", import.meta.url), "utf8")) as EditCase[];
 
-const filteredInTwelve: EditCase[] = ["-", ".", ",", "a", " "].flatMap((char) =>
-  [0, 1, 2].map((position) => ({
-    name: `"${char}" typed at ${position} of 12`,
-    start: "12",
-    edit: typeAt(position, char),
-    text: "12",
-    caret: position,
-    stored: "12",
-  })),
-);
+async function edit(page: Page, keys: readonly string[]) {
+  for (const key of keys) {
+    if (key.startsWith("paste:")) await paste(page, key.slice("paste:".length));
+    else await page.keyboard.press(key);
+  }
+}
 
-const cases: EditCase[] = [
-  ...filteredInTwelve,
-  { name: '"." typed over the 1 of 12', start: "12", edit: press("Home", "Shift+ArrowRight", "."), text: "0", caret: 0, stored: "0" },
-  { name: "1.5 pasted over 0", start: "0", edit: selectAllAndPaste("1.5"), text: "1", caret: 1, stored: "1" },
-  { name: "1,5 pasted over 0", start: "0", edit: selectAllAndPaste("1,5"), text: "15", caret: 2, stored: "15" },
-  { name: "-42 pasted over 0", start: "0", edit: selectAllAndPaste("-42"), text: "42", caret: 2, stored: "42" },
-  { name: "abc pasted over 0", start: "0", edit: selectAllAndPaste("abc"), text: "", caret: 0, stored: "0" },
-  { name: ".5 pasted behind 12", start: "12", edit: (page) => paste(page, ".5"), text: "125", caret: 3, stored: "125" },
-  {
-    name: ".5 pasted in 12",
-    start: "12",
-    edit: async (page) => {
-      await page.keyboard.press("ArrowLeft");
-      await paste(page, ".5");
-    },
-    text: "152",
-    caret: 2,
-    stored: "152",
-  },
-  { name: "a1 b2 pasted over 0", start: "0", edit: selectAllAndPaste("a1 b2"), text: "12", caret: 2, stored: "12" },
-  { name: "12.99 pasted over 0", start: "0", edit: selectAllAndPaste("12.99"), text: "12", caret: 2, stored: "12" },
-  { name: "0 and 7 typed after 0", start: "0", edit: press("0", "7"), text: "007", caret: 3, blurred: "7", stored: "7" },
-  { name: "0 twice typed after 0", start: "0", edit: press("0", "0"), text: "000", caret: 3, blurred: "0", stored: "0" },
-  { name: "7,0,0,0,0 over all of 0", start: "0", edit: press("Control+A", "7", "0", "0", "0", "0"), text: "7000", stored: "7000" },
-  { name: "9 over all of 1234", start: "1234", edit: press("Control+A", "9"), text: "9", caret: 1, stored: "9" },
-  { name: "65535 typed", start: "6553", edit: press("5"), text: "65535", caret: 5, stored: "65535" },
-  { name: "sixth digit behind 65535", start: "65535", edit: press("0"), text: "65535", stored: "65535" },
-  { name: "sixth digit in front of 65535", start: "65535", edit: press("Home", "1"), text: "65535", stored: "65535" },
-  { name: "65535 changed to 65536", start: "65535", edit: press("Shift+ArrowLeft", "6"), text: "65535", stored: "65535" },
-  { name: "65536 pasted over 0", start: "0", edit: selectAllAndPaste("65536"), text: "0", stored: "0" },
-  { name: "00065535 typed", start: "0", edit: press(..."0065535"), text: "00065535", caret: 8, blurred: "65535", stored: "65535" },
-  { name: "00065536 typed", start: "0", edit: press(..."0065536"), text: "0006553", blurred: "6553", stored: "6553" },
-  { name: "Shift+Arrow selection replaced", start: "1234", edit: press("Shift+ArrowLeft", "Shift+ArrowLeft", "9"), text: "129", caret: 3, stored: "129" },
-  { name: "digit typed in the middle", start: "1234", edit: typeAt(2, "9"), text: "12934", caret: 3, stored: "12934" },
-  { name: "Delete in front", start: "1234", edit: press("Home", "Delete"), text: "234", caret: 0, stored: "234" },
-  { name: "Backspace in the middle", start: "1234", edit: press("ArrowLeft", "Backspace"), text: "124", caret: 2, stored: "124" },
-  { name: "selection cut", start: "1234", edit: press("ArrowLeft", "Shift+ArrowLeft", "Shift+ArrowLeft", "Control+X"), text: "14", caret: 1, stored: "14" },
-  { name: "only digit of 5 deleted", start: "5", edit: press("Backspace"), text: "0", caret: 0, stored: "0" },
-  { name: "3 typed into the emptied 5", start: "5", edit: press("Backspace", "3"), text: "30", caret: 1, stored: "30" },
-  { name: "all of 5 selected and deleted", start: "5", edit: press("Control+A", "Delete"), text: "0", caret: 0, stored: "0" },
-  { name: "abc pasted over all of 5", start: "5", edit: selectAllAndPaste("abc"), text: "0", caret: 0, stored: "0" },
-  { name: "only digit of 0 deleted", start: "0", edit: press("Backspace"), text: "", caret: 0, stored: "0" },
-];
-
-test.describe("editing a register field", () => {
+// One loaded page for all cases, reset between them; each case is a step of
+// its own, and a failing one does not stop the cases after it.
+test("editing a register field", async ({ page }) => {
+  test.setTimeout(cases.length * 5_000);
+  const input = field(page, 0);
+  const freshTable = await tableBody(page);
   for (const c of cases) {
-    test(c.name, async ({ page }) => {
-      const input = field(page, 0);
+    await test.step(c.name, async () => {
+      await resetButton(page).click();
+      await expect(input).toHaveValue("0");
+      await expect.poll(() => tableBody(page)).toEqual(freshTable);
       await retype(page, 0, c.start);
-      await c.edit(page);
-      await expect(input).toHaveValue(c.text);
-      if (c.caret !== undefined) await expectCaret(input, c.caret);
+      await edit(page, c.keys);
+      await expect.soft(input).toHaveValue(c.text);
+      if (c.caret !== undefined) await expect.soft.poll(() => caret(input)).toEqual([c.caret, c.caret]);
       await input.blur();
-      await expect(input).toHaveValue(c.blurred ?? c.text);
-      await expectStored(page, 0, c.stored);
+      await expect.soft(input).toHaveValue(c.blurred ?? c.text);
+      await calculateButton(page).click();
+      await expect.soft.poll(async () => (await tableBody(page))[0]?.[2]).toBe(c.stored);
     });
   }
 });

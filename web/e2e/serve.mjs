@@ -1,23 +1,23 @@
-// Builds the page into a private temporary folder and serves it on a free
-// loopback port, for the browser tests. Prints the address once it listens;
-// the test runner reads it from that line. Paths that are not part of the
-// build get the entry document, and every answer carries the policy and the
-// content type that the program's own scheme gives it.
+// Serves the page on a free loopback port, for the browser tests: the build
+// in MARZELIS_PAGE_BUILD when that is set (make test builds the page once for
+// every suite), else a fresh build in a private temporary folder. Prints the
+// address once it listens; the test runner reads it from that line. Paths
+// that are not part of the build get the entry document, and every answer
+// carries the policy and the content type that the program's own scheme
+// gives it.
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { join, normalize, relative, sep } from "node:path";
+import { join, normalize, relative, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { configuredPolicy, contentType, policyHashes, requestPath, rewriteHtml, servedPolicy } from "./appScheme.mjs";
 
 const webDir = fileURLToPath(new URL("..", import.meta.url));
-const outDir = mkdtempSync(join(tmpdir(), "marzelis-page-"));
+const prebuilt = process.env.MARZELIS_PAGE_BUILD;
+const outDir = prebuilt ? resolve(prebuilt) : mkdtempSync(join(tmpdir(), "marzelis-page-"));
 
-function removeBuild() {
-  rmSync(outDir, { recursive: true, force: true });
-}
-process.on("exit", removeBuild);
+if (!prebuilt) process.on("exit", () => rmSync(outDir, { recursive: true, force: true }));
 for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => process.exit(0));
 
 const runner = Number(process.env.PAGE_RUNNER_PID);
@@ -31,7 +31,7 @@ if (Number.isInteger(runner) && runner > 0) {
   }, 1000).unref();
 }
 
-await build({ root: webDir, logLevel: "warn", build: { outDir, emptyOutDir: true } });
+if (!prebuilt) await build({ root: webDir, logLevel: "warn", build: { outDir, emptyOutDir: true } });
 
 // The policy the app scheme writes into the entry document of this build,
 // with the hashes of the build's scripts keyed as in the asset table.

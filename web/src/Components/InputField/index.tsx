@@ -129,10 +129,14 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
   // goes in front of the new text, so a digit typed next lands before the 0.
   const storeState = useCalculator();
   const caretToStart = useRef(false);
+  // The store's state object is the trigger on purpose (see above), and the
+  // text is set here, before paint, so no frame shows the old text.
   useLayoutEffect(() => {
     if (numberOf(text) === value) return;
     caretToStart.current = inputRef.current === document.activeElement;
+    // eslint-disable-next-line react-hooks/set-state-in-effect
     setText(String(value));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [storeState]);
   useLayoutEffect(() => {
     if (!caretToStart.current) return;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <glib.h>
+
+#include <memory>
+
+namespace marzelis {
+
+// Owners of the GLib values that are not GObjects, each freed by its own
+// call. The shell's GObject owners (shell/gobject_ptr.h) build on these.
+
+struct GErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+// A string that GLib allocated and the caller frees.
+struct GCharDeleter {
+  void operator()(char* text) const { g_free(text); }
+};
+using GCharPtr = std::unique_ptr<char, GCharDeleter>;
+
+struct GUriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using GUriPtr = std::unique_ptr<GUri, GUriDeleter>;
+
+struct GChecksumDeleter {
+  void operator()(GChecksum* checksum) const { g_checksum_free(checksum); }
+};
+using GChecksumPtr = std::unique_ptr<GChecksum, GChecksumDeleter>;
+
+}  // namespace marzelis
