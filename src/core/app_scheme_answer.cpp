@@ -23,4 +23,6 @@ SchemeAnswer answer_app_request(const AssetTable& table, std::optional<std::stri
   return SchemeResponse{std::move(body), type};
 }
 
+BytesPtr body_bytes(std::string body) { return BytesPtr(g_bytes_new(body.data(), body.size())); }
+
 }  // namespace marzelis
