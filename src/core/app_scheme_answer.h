@@ -39,7 +39,8 @@ struct GBytesUnref {
 };
 using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
-// The body as GLib bytes, for the web engine to read.
+// The body as GLib bytes, for the web engine to read: the bytes take the
+// string's buffer over instead of copying it, and free it with the bytes.
 BytesPtr body_bytes(std::string body);
 
 }  // namespace marzelis
