@@ -138,7 +138,6 @@ TEST_F(RecoveredPage, ComesBackAfterItsWebProcessIsKilled) {
   keys({"Tab", "Tab", "Tab", "Tab", "ctrl+a"});
   type("77");
   ASSERT_TRUE(wait_for("document.getElementById('outlined-input-0').value === '77'"));
-  keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
   kill_web_process();
   ASSERT_TRUE(page_is_back()) << "the page did not come back";
   calculate_with_the_keyboard();
@@ -146,9 +145,13 @@ TEST_F(RecoveredPage, ComesBackAfterItsWebProcessIsKilled) {
 }
 
 TEST_F(RecoveredPage, ThirdDeathWithinAMinuteLeavesThePageAsItIs) {
+  // Each reload's process is killed as soon as it runs script, not after the
+  // whole page has drawn, so that the three deaths fall within the minute even
+  // on a slow machine. (Killed before it has told WebKit its pid, it would take
+  // the program down with it: a fault of the engine's, out of the page's reach.)
   for (int death = 1; death <= 2; ++death) {
     kill_web_process();
-    ASSERT_TRUE(page_is_back()) << "the page did not come back after death " << death;
+    ASSERT_TRUE(wait_for("true", 30)) << "no new web process after death " << death;
   }
   EXPECT_EQ(lines_, "");
   kill_web_process();
