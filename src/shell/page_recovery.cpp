@@ -17,6 +17,20 @@ WebProcessEnd process_end(WebKitWebProcessTerminationReason reason) {
   return WebProcessEnd::crashed;
 }
 
+// The scheme stays registered on the view's context, so the new web process
+// is served as the first one was. When the page had come in, it is reloaded in
+// place: a new load would add a second history entry, and a page with history
+// behind it may no longer close its own window.
+void load_again(WebKitWebView* view, const std::string& url) {
+  WebKitBackForwardListItem* current =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  if (current != nullptr && webkit_back_forward_list_item_get_uri(current) == url) {
+    webkit_web_view_reload(view);
+  } else {
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+}
+
 }  // namespace
 
 PageRecovery::PageRecovery(WebKitWebView* view, std::string url, LineSink sink)
@@ -30,9 +44,7 @@ void PageRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminatio
                                  PageRecovery* self) noexcept {
   try {
     if (self->guard_.reload_after_death(ReloadGuard::Clock::now())) {
-      // The scheme stays registered on the view's context: the new process
-      // is served as the first one was.
-      webkit_web_view_load_uri(view, self->url_.c_str());
+      load_again(view, self->url_);
       return;
     }
     self->sink_(reload_refused_line(process_end(reason)));

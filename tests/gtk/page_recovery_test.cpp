@@ -91,10 +91,15 @@ class RecoveredPage : public ConverterPage {
     return wait_for("document.getElementById('outlined-input-0')?.value === '0'", 15);
   }
 
-  // Tab reaches the field Memória 0, and 16256 typed there calculates.
+  // Tab reaches the field Memória 0 (after the three toolbar buttons), and
+  // 16256 typed there calculates.
   void calculate_with_the_keyboard() {
-    keys({"Tab", "Tab", "Tab", "Tab"});
-    ASSERT_EQ(focused(), "outlined-input-0");
+    std::vector<std::string> walk;
+    for (int tabs = 0; tabs < 6 && focused() != "outlined-input-0"; ++tabs) {
+      keys({"Tab"});
+      walk.push_back(focused());
+    }
+    ASSERT_EQ(focused(), "outlined-input-0") << ::testing::PrintToString(walk);
     EXPECT_EQ(evaluate("return document.activeElement.labels[0].textContent;"), "Memória 0");
     keys({"ctrl+a"});
     type("16256");
@@ -128,6 +133,9 @@ TEST_F(RecoveredPage, ComesBackAfterTheViewTerminatesItsWebProcess) {
   ASSERT_TRUE(spin_until([&] { return deaths_ == 1; })) << "no death reported";
   EXPECT_EQ(reason_, WEBKIT_WEB_PROCESS_TERMINATED_BY_API);
   ASSERT_TRUE(page_is_back()) << "the page did not come back";
+  // A fresh start, with no history behind it (a page may close its own window
+  // only then).
+  EXPECT_EQ(evaluate("return history.length;"), "1");
   calculate_with_the_keyboard();
   EXPECT_EQ(lines_, "");
 }
