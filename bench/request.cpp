@@ -1,6 +1,7 @@
 // The cost of answering one app-scheme request (path -> lookup -> decode ->
-// policy rewrite -> content type) for the entry document and the page bundle,
-// against a bare one-shot Brotli decode of the same stored stream.
+// policy rewrite -> content type -> body handed over as GLib bytes) for the
+// entry document and the page bundle, against a bare one-shot Brotli decode of
+// the same stored stream; and the hand-over alone.
 //
 // Usage: request <weight.json> [benchmark flags...]
 // Before the benchmarks run, the page weight (the bundle's bytes, raw and as
@@ -15,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/app_origin.h"
@@ -51,12 +54,27 @@ std::string bundle_key() {
 
 void ignore_line(std::string_view) {}
 
+// The handler's work up to WebKit: the answer, and its body handed over as
+// GLib bytes.
 void Answer(benchmark::State& state, const std::string& path) {
   const std::string uri = std::string(kAppOrigin) + path;
   const LineSink sink = ignore_line;
   for (auto _ : state) {
     auto answer = answer_app_request(page_assets(), kAppPolicy, uri, sink);
-    benchmark::DoNotOptimize(answer);
+    const BytesPtr bytes = body_bytes(std::move(std::get<SchemeResponse>(answer).body));
+    benchmark::DoNotOptimize(bytes.get());
+  }
+}
+
+// The hand-over alone, for a body of the entry's decompressed size.
+void HandOver(benchmark::State& state, const std::string& key) {
+  const std::string decoded = brotli_decompress(entry(key).brotli).value_or("");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string body = decoded;
+    state.ResumeTiming();
+    const BytesPtr bytes = body_bytes(std::move(body));
+    benchmark::DoNotOptimize(bytes.get());
   }
 }
 
@@ -133,6 +151,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("bare_decode/" + name).c_str(), BareDecode, key)
         ->ComputeStatistics("p90", p90);
     benchmark::RegisterBenchmark(("direct_decode/" + name).c_str(), DirectDecode, key)
+        ->ComputeStatistics("p90", p90);
+    benchmark::RegisterBenchmark(("hand_over/" + name).c_str(), HandOver, key)
         ->ComputeStatistics("p90", p90);
   }
   benchmark::RunSpecifiedBenchmarks();

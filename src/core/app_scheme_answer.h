@@ -1,5 +1,8 @@
 #pragma once
 
+#include <glib.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +33,14 @@ using SchemeAnswer = std::variant<SchemeResponse, SchemeFailure>;
 // written in, and its content type. The fallback line goes to `sink`.
 SchemeAnswer answer_app_request(const AssetTable& table, std::optional<std::string_view> policy,
                                 std::optional<std::string_view> uri, const LineSink& sink);
+
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+// The body as GLib bytes, for the web engine to read: the bytes take the
+// string's buffer over instead of copying it, and free it with the bytes.
+BytesPtr body_bytes(std::string body);
 
 }  // namespace marzelis

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "core/app_origin.h"
@@ -26,18 +27,17 @@ void finish_error(WebKitURISchemeRequest* request, std::string_view message) noe
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void finish(WebKitURISchemeRequest* request, const SchemeAnswer& answer) {
+void finish(WebKitURISchemeRequest* request, SchemeAnswer answer) {
   if (const auto* failure = std::get_if<SchemeFailure>(&answer)) {
     finish_error(request, failure->message);
     return;
   }
-  const auto& response = std::get<SchemeResponse>(answer);
+  auto& response = std::get<SchemeResponse>(answer);
   const std::string type(response.content_type);
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(response.body.size()),
-                                   type.c_str());
+  const auto size = static_cast<gint64>(response.body.size());
+  const BytesPtr bytes = body_bytes(std::move(response.body));
+  const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  webkit_uri_scheme_request_finish(request, stream.get(), size, type.c_str());
 }
 
 // Called by the web context for every request of the app scheme, on the main

@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "core/fatal_report.h"
 #include "core/main_thread.h"
@@ -51,8 +52,9 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     auto window = std::make_unique<Window>(gtk_app, plan.attributes, record.icon);
     if (plan.attributes.center) window->center();
     window->attach_web_view(create_web_view(), plan.settings.file_drop);
-    load_page(window->web_view(), record.assets, record.config.security_policy,
-              page_url(plan.settings.page));
+    std::string url = page_url(plan.settings.page);
+    load_page(window->web_view(), record.assets, record.config.security_policy, url);
+    window->recover_page(std::move(url));
     app->windows_.push_back(std::move(window));
   }
   return app;

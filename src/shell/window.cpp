@@ -128,6 +128,10 @@ void Window::attach_web_view(GObjectPtr<WebKitWebView> view, bool file_drop) {
   }
 }
 
+void Window::recover_page(std::string url) {
+  page_recovery_ = std::make_unique<PageRecovery>(web_view_.get(), std::move(url));
+}
+
 gboolean Window::on_delete(GtkWidget* widget, GdkEvent*, Window*) noexcept {
   // Nothing vetoes a close: the window goes, and with the last window the application.
   gtk_widget_destroy(widget);

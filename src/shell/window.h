@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/app_record.h"
 #include "core/window_settings.h"
 #include "shell/file_drop.h"
 #include "shell/gobject_ptr.h"
+#include "shell/page_recovery.h"
 
 namespace marzelis::shell {
 
@@ -32,6 +34,10 @@ class Window {
   // `file_drop`, dropped files are taken by the shell instead of the page.
   void attach_web_view(GObjectPtr<WebKitWebView> view, bool file_drop);
 
+  // Loads `url` again whenever the web view's web process dies, until the
+  // process keeps dying (PageRecovery).
+  void recover_page(std::string url);
+
   GtkWindow* gtk_window() const { return window_.get(); }
   WebKitWebView* web_view() const { return web_view_.get(); }
   // Null unless the web view takes file drops.
@@ -48,6 +54,7 @@ class Window {
   GtkBox* box_ = nullptr;  // owned by the window
   GObjectPtr<WebKitWebView> web_view_;
   std::unique_ptr<FileDrop> file_drop_;
+  std::unique_ptr<PageRecovery> page_recovery_;
 
   // The size and scale factor as last reported by the toolkit, for centring.
   PixelSize size_;

@@ -247,6 +247,28 @@ TEST_F(Shell, DroppedFilesGoToTheShellAndThePageStays) {
   EXPECT_EQ(webkit_web_view_get_uri(view), page);
 }
 
+TEST_F(Shell, ClosingReleasesTheWindowTheWebViewAndTheApplication) {
+  using marzelis::testing::WeakPointer;
+  Window& window = open(main_like(data_page("<p>closing</p>")));
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.web_view()); }));
+  const WeakPointer gtk_window(window.gtk_window());
+  const WeakPointer view(window.web_view());
+  const WeakPointer context(webkit_web_view_get_context(window.web_view()));
+  const WeakPointer application(app_->gtk_application());
+
+  // The close button's way: the window and the view in it are destroyed.
+  gtk_window_close(window.gtk_window());
+  EXPECT_TRUE(spin_until([&] { return gtk_window.cleared() && view.cleared(); }));
+  // With no window left the loop ends at once, as in the program; the
+  // application lives on until its owner drops it.
+  EXPECT_EQ(g_application_run(G_APPLICATION(app_->gtk_application()), 0, nullptr), 0);
+  EXPECT_FALSE(application.cleared());
+
+  app_.reset();
+  EXPECT_TRUE(spin_until([&] { return context.cleared(); }, 5)) << "the web view was kept";
+  EXPECT_TRUE(spin_until([&] { return application.cleared(); }, 5)) << "the application was kept";
+}
+
 TEST_F(Shell, BadLabelIsAnErrorAndNoWindowIsMade) {
   WindowSettings settings = main_like(data_page(""));
   settings.label = "main window";

@@ -46,6 +46,25 @@ inline void spin_for(double seconds) {
   spin_until([&] { return g_get_monotonic_time() > until; }, seconds + 1);
 }
 
+// A weak pointer to a GObject. GObject clears it when the object is disposed:
+// a widget when it is destroyed, any other object when its last reference goes.
+class WeakPointer {
+ public:
+  explicit WeakPointer(gpointer object) : object_(object) {
+    g_object_add_weak_pointer(G_OBJECT(object_), &object_);
+  }
+  ~WeakPointer() {
+    if (object_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(object_), &object_);
+  }
+  WeakPointer(const WeakPointer&) = delete;
+  WeakPointer& operator=(const WeakPointer&) = delete;
+
+  bool cleared() const { return object_ == nullptr; }
+
+ private:
+  gpointer object_;
+};
+
 class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,8 +90,10 @@ class WebViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    std::optional<WeakPointer> context;
     if (view_) {
       g_signal_handlers_disconnect_by_data(view(), this);
+      context.emplace(webkit_web_view_get_context(view()));
     }
     if (window_ != nullptr) {
       gtk_widget_destroy(window_);
@@ -80,6 +101,12 @@ class WebViewTest : public ::testing::Test {
     resources_.clear();
     view_.reset();
     spin_for(0.05);
+    // Nothing of the shell's may keep the view's context once the window and
+    // the fixture have let the view go.
+    if (context) {
+      EXPECT_TRUE(spin_until([&] { return context->cleared(); }, 5))
+          << "the web view or its context outlived the window";
+    }
   }
 
   WebKitWebView* view() const { return view_.get(); }
