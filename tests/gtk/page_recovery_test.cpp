@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/reload_guard.h"
 #include "converter_page.h"
+#include "core/reload_guard.h"
 
 namespace marzelis::testing {
 namespace {
