@@ -40,7 +40,7 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${MARZELIS_DOC_DIR}/copyright
   COMMAND ${MARZELIS_NODE} ${MARZELIS_PACKAGING}/write-copyright.mjs ${MARZELIS_PAGE_DIR} ${MARZELIS_DOC_DIR}/copyright
-  DEPENDS ${MARZELIS_GENERATED}/page.stamp ${MARZELIS_PACKAGING}/write-copyright.mjs
+  DEPENDS ${MARZELIS_PAGE_STAMP} ${MARZELIS_PACKAGING}/write-copyright.mjs
   COMMENT "Writing the copyright file"
   VERBATIM)
 add_custom_command(
