@@ -238,3 +238,29 @@ test("each field is labelled and identified by its index", async ({ page }) => {
     await expect(input).toHaveValue("0");
   }
 });
+
+// Each keystroke must settle into one text: a field whose text and reported
+// value kept chasing each other would flip between two texts or hang the page.
+test("typing settles after every keystroke, many times over", async ({ page }) => {
+  await addButton(page).click();
+  const input = field(page, 0);
+  const settledText = () =>
+    input.evaluate(
+      (el: HTMLInputElement) =>
+        new Promise<string>((resolve) => {
+          const before = el.value;
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(before === el.value ? el.value : "moved")));
+        }),
+    );
+  for (let round = 0; round < 10; round++) {
+    for (const text of ["6553", "65535", "1209", "7000"]) {
+      await input.click();
+      await page.keyboard.press("Control+A");
+      for (const [i, char] of [...text].entries()) {
+        await page.keyboard.type(char);
+        expect(await settledText()).toBe(text.slice(0, i + 1));
+      }
+    }
+  }
+  await expectStored(page, 0, "7000");
+});
