@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -166,6 +167,24 @@ const EditCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Edits, RegisterField, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using RegisterTyping = RegisterField;
+
+// Each keystroke settles on one text, however often the same values are typed:
+// a field whose text and reported value chased each other would flip between
+// two texts or hang the page.
+TEST_F(RegisterTyping, EveryKeystrokeSettlesManyTimesOver) {
+  for (int round = 0; round < 5; ++round) {
+    for (const std::string_view text : {"6553", "65535", "1209"}) {
+      keys({"ctrl+a"});
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        type(text.substr(i, 1));
+        ASSERT_EQ(field_text(), text.substr(0, i + 1)) << "round " << round;
+      }
+    }
+  }
+  EXPECT_EQ(stored_word(), "1209");
+}
 
 }  // namespace
 }  // namespace marzelis::testing
