@@ -6,8 +6,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -82,6 +80,15 @@ class RegisterField : public WebViewTest, public ::testing::WithParamInterface<E
     keys(names);
   }
 
+  // Types the digits in one go, as fast as the X server takes them, and waits
+  // until the page has seen them all released.
+  void type_at_once(const std::string& digits) {
+    sent_ += static_cast<int>(digits.size());
+    run_xdotool({"type", "--clearmodifiers", "--delay", "0", digits});
+    ASSERT_TRUE(wait_for("window.__keyups >= " + std::to_string(sent_)))
+        << digits << " did not reach the page";
+  }
+
   void paste(const std::string& text) {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1);
     keys({"ctrl+v"});
@@ -107,10 +114,12 @@ class RegisterField : public WebViewTest, public ::testing::WithParamInterface<E
 
  private:
   // One key or chord through the X server's test extension.
-  static void press(const std::string& name) {
-    std::string key = name;
-    std::array<gchar*, 5> argv{const_cast<gchar*>("xdotool"), const_cast<gchar*>("key"),
-                               const_cast<gchar*>("--clearmodifiers"), key.data(), nullptr};
+  static void press(const std::string& name) { run_xdotool({"key", "--clearmodifiers", name}); }
+
+  static void run_xdotool(std::vector<std::string> args) {
+    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     gint status = 0;
     GError* raw = nullptr;
     const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
@@ -170,20 +179,19 @@ INSTANTIATE_TEST_SUITE_P(Edits, RegisterField, ::testing::ValuesIn(kCases),
 
 using RegisterTyping = RegisterField;
 
-// Each keystroke settles on one text, however often the same values are typed:
-// a field whose text and reported value chased each other would flip between
-// two texts or hang the page.
-TEST_F(RegisterTyping, EveryKeystrokeSettlesManyTimesOver) {
-  for (int round = 0; round < 5; ++round) {
-    for (const std::string_view text : {"6553", "65535", "1209"}) {
+// Typing at full speed settles each time on the typed text: a field whose
+// text and reported value chased each other would flip between two texts or
+// hang the page.
+TEST_F(RegisterTyping, FastTypingSettlesManyTimesOver) {
+  for (int round = 0; round < 10; ++round) {
+    for (const char* text : {"6553", "65535", "1209", "7000"}) {
       keys({"ctrl+a"});
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        type(text.substr(i, 1));
-        ASSERT_EQ(field_text(), text.substr(0, i + 1)) << "round " << round;
-      }
+      type_at_once(text);
+      spin_for(0.05);
+      ASSERT_EQ(field_text(), text) << "round " << round;
     }
   }
-  EXPECT_EQ(stored_word(), "1209");
+  EXPECT_EQ(stored_word(), "7000");
 }
 
 }  // namespace
