@@ -103,7 +103,7 @@ describe("page build output", { timeout: 60_000 }, () => {
 
   test("licence notices name every bundled library with its version", () => {
     const notices = read(one(/\.LICENSE\.txt$/));
-    for (const name of ["react", "react-dom", "@mui/material", "@emotion/react", "zustand", "react-number-format"]) {
+    for (const name of ["preact", "@mui/material", "@emotion/react", "zustand"]) {
       const { version } = JSON.parse(readFileSync(join(webRoot, "node_modules", name, "package.json"), "utf8")) as {
         version: string;
       };

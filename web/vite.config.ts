@@ -2,6 +2,15 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { pageBuild, webRoot } from "./pageBuild";
 
+// The page is written against React's interfaces and runs on preact's
+// compatibility layer, a much smaller runtime to load and start.
 export default defineConfig({
   plugins: [react(), pageBuild(webRoot)],
+  resolve: {
+    alias: [
+      { find: /^react(-dom)?$/, replacement: "preact/compat" },
+      { find: /^react-dom\/client$/, replacement: "preact/compat/client" },
+      { find: /^react\/jsx-(dev-)?runtime$/, replacement: "preact/jsx-runtime" },
+    ],
+  },
 });

@@ -7,7 +7,6 @@
 #include <jsc/jsc.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -181,6 +180,11 @@ class RegisterField : public WebViewTest {
     keys(names);
   }
 
+  // Types the digits in one go, as fast as the X server takes them.
+  void type_at_once(const std::string& digits) {
+    xdotool({"type", "--clearmodifiers", "--delay", "0", digits}, static_cast<int>(digits.size()));
+  }
+
   std::string field_text() {
     return evaluate("return document.getElementById('outlined-input-0').value;").value();
   }
@@ -234,13 +238,22 @@ class RegisterField : public WebViewTest {
   // ctrl+a counts each of its keys), then the wait for the page's key releases.
   void send(const std::vector<std::string>& run) {
     if (run.empty()) return;
-    std::vector<gchar*> argv{const_cast<gchar*>("xdotool"), const_cast<gchar*>("key"),
-                             const_cast<gchar*>("--clearmodifiers")};
+    std::vector<std::string> args{"key", "--clearmodifiers"};
+    int count = 0;
     for (const std::string& key : run) {
-      sent_ += 1 + static_cast<int>(std::count(key.begin(), key.end(), '+'));
-      argv.push_back(const_cast<gchar*>(key.c_str()));
+      count += 1 + static_cast<int>(std::count(key.begin(), key.end(), '+'));
+      args.push_back(key);
     }
+    xdotool(std::move(args), count);
+  }
+
+  // Runs xdotool with `args`, then waits until the page has seen `keys` more
+  // key releases.
+  void xdotool(std::vector<std::string> args, int keys) {
+    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    sent_ += keys;
     gint status = 0;
     GError* raw = nullptr;
     const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
@@ -267,6 +280,21 @@ TEST_F(RegisterField, EditsGiveTextCaretAndStoredValue) {
     std::printf("[ %s ] %s\n", failures() > failures_before ? "  FAILED" : "      OK",
                 c.name.c_str());
   }
+}
+
+// Typing at full speed settles each time on the typed text: a field whose
+// text and reported value chased each other would flip between two texts or
+// hang the page.
+TEST_F(RegisterField, FastTypingSettlesManyTimesOver) {
+  for (int round = 0; round < 10; ++round) {
+    for (const char* text : {"6553", "65535", "1209", "7000"}) {
+      keys({"Control+a"});
+      type_at_once(text);
+      spin_for(0.05);
+      ASSERT_EQ(field_text(), text) << "round " << round;
+    }
+  }
+  EXPECT_EQ(stored_word(), "7000");
 }
 
 }  // namespace

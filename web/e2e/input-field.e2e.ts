@@ -192,3 +192,24 @@ test("each field is labelled and identified by its index", async ({ page }) => {
     await expect(input).toHaveValue("0");
   }
 });
+
+// Typing at full speed must settle each time on the typed text: a field whose
+// text and reported value chased each other would flip between two texts or
+// hang the page.
+test("fast typing settles on the typed text, many times over", async ({ page }) => {
+  const settledText = () =>
+    field(page, 0).evaluate(
+      (el: HTMLInputElement) =>
+        new Promise<string>((resolve) => {
+          const before = el.value;
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(before === el.value ? el.value : "moved")));
+        }),
+    );
+  for (let round = 0; round < 10; round++) {
+    for (const text of ["6553", "65535", "1209", "7000"]) {
+      await retype(page, 0, text);
+      expect(await settledText()).toBe(text);
+    }
+  }
+  await expectStored(page, 0, "7000");
+});

@@ -5,25 +5,30 @@ import FormControl from "@mui/material/FormControl";
 import InputLabel from "@mui/material/InputLabel";
 import OutlinedInput from "@mui/material/OutlinedInput";
 import { createSvgIcon } from "@mui/material/utils";
-import {
-  NumberFormatBase,
-  useNumericFormat,
-  type ChangeMeta,
-  type NumberFormatValues,
-  type SourceInfo,
-} from "react-number-format";
 import { useCalculator } from "../Calculator";
 
 const RemoveIcon = createSvgIcon(<path d="M19 13H5v-2h14v2z" />, "Remove");
 
 const maxRegisterValue = 65535;
 
+/** A span of the field's text, in UTF-16 positions. */
+export interface TextRange {
+  start: number;
+  end: number;
+}
+
+/** One edit of the field's text: `from` in the text before was replaced by `to` in the text after. */
+export interface TextChange {
+  from: TextRange;
+  to: TextRange;
+}
+
 /**
  * Reduces the text the input holds after an edit to the register's digits.
  * `change` tells what the edit replaced (`from`, in the text before) with
  * what (`to`, in `text`); without it the text is only cleaned.
  */
-export function registerDigits(text: string, change?: ChangeMeta): string {
+export function registerDigits(text: string, change?: TextChange): string {
   let digits = text;
   // A point typed or pasted at the caret is taken for a slip and dropped on
   // its own, so 12 with .5 pasted behind it reads 125, not 12.
@@ -47,7 +52,7 @@ export function withValueLimit(value: number | undefined): boolean {
   return value === undefined || value <= maxRegisterValue;
 }
 
-/** What the number formatter hands its input, plus the register's own switches. */
+/** What the field hands its text input, plus the register's own switches. */
 export interface CustomInputProps {
   memoriaAtual: number;
   desativaRemover: boolean;
@@ -55,9 +60,6 @@ export interface CustomInputProps {
   type?: string;
   inputMode?: "numeric";
   onChange?: React.ChangeEventHandler<HTMLInputElement>;
-  onKeyDown?: React.KeyboardEventHandler<HTMLInputElement>;
-  onMouseUp?: React.MouseEventHandler<HTMLInputElement>;
-  onFocus?: React.FocusEventHandler<HTMLInputElement>;
   onBlur?: React.FocusEventHandler<HTMLInputElement>;
   ref?: Ref<HTMLInputElement>;
 }
@@ -70,9 +72,6 @@ export function CustomInput({
   type,
   inputMode,
   onChange,
-  onKeyDown,
-  onMouseUp,
-  onFocus,
   onBlur,
   ref,
 }: CustomInputProps) {
@@ -90,10 +89,9 @@ export function CustomInput({
         type={type}
         value={value}
         onChange={onChange}
-        onFocus={onFocus}
         onBlur={onBlur}
         inputRef={ref}
-        inputProps={{ inputMode, onKeyDown, onMouseUp }}
+        inputProps={{ inputMode }}
         endAdornment={
           <InputAdornment position="end">
             <IconButton aria-label={`Remover ${label}`} disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
@@ -117,6 +115,20 @@ function numberOf(text: string): number | undefined {
   return text === "" ? undefined : Number(text);
 }
 
+/**
+ * What an input event did to `before`, given the selection just before it
+ * (`selected`) and the input's text and selection after it. Text is only
+ * inserted or removed at the selection, so the text behind the caret is the
+ * old text's tail; a drop selects what it inserted.
+ */
+function changeOf(before: string, selected: TextRange, input: HTMLInputElement, inputType: string): TextChange {
+  const start = input.selectionStart ?? input.value.length;
+  const end = input.selectionEnd ?? start;
+  if (inputType === "insertFromDrop") return { from: { start, end: start }, to: { start, end } };
+  const at = Math.min(selected.start, end);
+  return { from: { start: at, end: before.length - (input.value.length - end) }, to: { start: at, end } };
+}
+
 /** One register field: keeps its own text and lets only register values through. */
 export function ControlledInputField({ value, index, onChange, disableRemove }: ControlledInputFieldProps) {
   const [text, setText] = useState(() => String(value));
@@ -127,8 +139,15 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
   // nothing and so stays empty until something else changes. A focused field
   // only takes over the value right after the user emptied it; the caret then
   // goes in front of the new text, so a digit typed next lands before the 0.
+  // The caret is placed in the commit that shows the new text, so its effect
+  // comes first and does not act on the commit that asked for it.
   const storeState = useCalculator();
   const caretToStart = useRef(false);
+  useLayoutEffect(() => {
+    if (!caretToStart.current) return;
+    caretToStart.current = false;
+    inputRef.current?.setSelectionRange(0, 0);
+  }, [text]);
   // The store's state object is the trigger on purpose (see above), and the
   // text is set here, before paint, so no frame shows the old text.
   useLayoutEffect(() => {
@@ -138,39 +157,60 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
     setText(String(value));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [storeState]);
+
+  // The selection an edit starts from: an input event only tells what the
+  // text became, and a deletion or a paste acts on what was selected.
+  const selected = useRef<TextRange>({ start: 0, end: 0 });
   useLayoutEffect(() => {
-    if (!caretToStart.current) return;
-    caretToStart.current = false;
-    inputRef.current?.setSelectionRange(0, 0);
-  }, [text]);
+    const input = inputRef.current;
+    if (input === null) return;
+    const remember = () => {
+      const start = input.selectionStart ?? 0;
+      selected.current = { start, end: input.selectionEnd ?? start };
+    };
+    input.addEventListener("beforeinput", remember);
+    return () => input.removeEventListener("beforeinput", remember);
+  }, []);
 
-  const numeric = useNumericFormat<CustomInputProps>({
-    customInput: CustomInput,
-    getInputRef: inputRef,
-    memoriaAtual: index,
-    desativaRemover: disableRemove,
-    value: text,
-    valueIsNumericString: true,
-    allowNegative: false,
-    decimalScale: 0,
-    allowLeadingZeros: false,
-    isAllowed: ({ floatValue }: NumberFormatValues) => withValueLimit(floatValue),
-    onValueChange: (values: NumberFormatValues, { source }: SourceInfo) => {
-      // Taking over the stored value is no edit and reports nothing.
-      if (source !== "event") return;
-      setText(values.value);
-      onChange(index, numberOf(values.value));
-    },
-  });
+  // The edited text is filtered and checked here and written back to the
+  // input at once, with the caret behind the digits that stood in front of
+  // it, so the input never shows a character the field does not keep.
+  const edit = (event: React.ChangeEvent<HTMLInputElement>) => {
+    const input = event.target;
+    const edited = input.value;
+    const change = changeOf(text, selected.current, input, (event.nativeEvent as InputEvent).inputType ?? "");
+    const digits = registerDigits(edited, change);
+    if (!withValueLimit(numberOf(digits))) {
+      input.value = text;
+      input.setSelectionRange(change.from.start, change.from.start);
+      return;
+    }
+    const caret = registerDigits(edited.slice(0, change.to.end), change).length;
+    input.value = digits;
+    input.setSelectionRange(caret, caret);
+    if (digits === text) return;
+    setText(digits);
+    onChange(index, numberOf(digits));
+  };
 
-  // NumericFormat's behaviour with our own clean-up of the edited text: its
-  // own drops a point only when it is the one character typed, so it would
-  // read 12 with .5 pasted behind it as 12 and keep the 2 of 12 when a point
-  // is typed over the 1.
+  // Leading zeros are kept while typing and go when the input loses focus.
+  const leave = () => {
+    const trimmed = text.replace(/^0+(?=\d)/, "");
+    if (trimmed === text) return;
+    setText(trimmed);
+    onChange(index, numberOf(trimmed));
+  };
+
   return (
-    <NumberFormatBase<CustomInputProps>
-      {...numeric}
-      removeFormatting={(inputValue: string, change?: ChangeMeta) => registerDigits(inputValue, change)}
+    <CustomInput
+      memoriaAtual={index}
+      desativaRemover={disableRemove}
+      value={text}
+      type="text"
+      inputMode="numeric"
+      onChange={edit}
+      onBlur={leave}
+      ref={inputRef}
     />
   );
 }

@@ -1,19 +1,18 @@
-import type { ChangeMeta } from "react-number-format";
 import { describe, expect, test } from "vitest";
-import { registerDigits, withValueLimit } from ".";
+import { registerDigits, withValueLimit, type TextChange } from ".";
 
-// `inserted` at `at` into `before`, nothing replaced: the change the formatter
-// reports for a keystroke or a paste at the caret.
-function insertion(before: string, at: number, inserted: string): [string, ChangeMeta] {
+// `inserted` at `at` into `before`, nothing replaced: the change a keystroke
+// or a paste at the caret makes.
+function insertion(before: string, at: number, inserted: string): [string, TextChange] {
   return [
     before.slice(0, at) + inserted + before.slice(at),
-    { from: { start: at, end: at }, to: { start: at, end: at + inserted.length }, lastValue: before },
+    { from: { start: at, end: at }, to: { start: at, end: at + inserted.length } },
   ];
 }
 
 // All of `before` replaced by `pasted`.
-function replacement(before: string, pasted: string): [string, ChangeMeta] {
-  return [pasted, { from: { start: 0, end: before.length }, to: { start: 0, end: pasted.length }, lastValue: before }];
+function replacement(before: string, pasted: string): [string, TextChange] {
+  return [pasted, { from: { start: 0, end: before.length }, to: { start: 0, end: pasted.length } }];
 }
 
 describe("registerDigits", () => {
