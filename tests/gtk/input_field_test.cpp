@@ -286,6 +286,7 @@ TEST_F(RegisterField, EditsGiveTextCaretAndStoredValue) {
 // text and reported value chased each other would flip between two texts or
 // hang the page.
 TEST_F(RegisterField, FastTypingSettlesManyTimesOver) {
+  reset();
   for (int round = 0; round < 10; ++round) {
     for (const char* text : {"6553", "65535", "1209", "7000"}) {
       keys({"Control+a"});
