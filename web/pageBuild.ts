@@ -86,7 +86,7 @@ function keepOnDemandChunk(webDir: string): Plugin {
   return {
     name: "marzelis-keep-on-demand-chunk",
     apply: "build",
-    transform: (code, id) => (id === hook ? { code, moduleSideEffects: "no-treeshake" } : undefined),
+    transform: (code, id) => (id === hook ? { code, map: null, moduleSideEffects: "no-treeshake" } : undefined),
   };
 }
 
