@@ -56,6 +56,17 @@ async function tabToResults(page: Page, lastRegister: number): Promise<void> {
 
 const scrollTop = (page: Page) => resultsArea(page).evaluate((e) => e.scrollTop);
 
+// The results' scroll offset once any smooth scrolling has come to rest.
+const restingScrollTop = (page: Page) =>
+  resultsArea(page).evaluate(async (e) => {
+    let last = -1;
+    while (e.scrollTop !== last) {
+      last = e.scrollTop;
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    return last;
+  });
+
 test("arrows and Page Up/Down scroll sixteen rows inside their area", async ({ page }) => {
   await addRegisters(page, 15);
   await calculateButton(page).click();
@@ -64,14 +75,14 @@ test("arrows and Page Up/Down scroll sixteen rows inside their area", async ({ p
 
   await page.keyboard.press("ArrowDown");
   await expect.poll(() => scrollTop(page)).toBeGreaterThan(0);
-  const afterArrow = await scrollTop(page);
+  const afterArrow = await restingScrollTop(page);
   const pageScroll = () => page.evaluate(() => document.scrollingElement?.scrollTop ?? NaN);
   const pageBefore = await pageScroll();
 
   await page.keyboard.press("PageDown");
   // A page is worth several arrow steps.
   await expect.poll(() => scrollTop(page)).toBeGreaterThan(3 * afterArrow);
-  const afterPage = await scrollTop(page);
+  const afterPage = await restingScrollTop(page);
   await page.keyboard.press("ArrowUp");
   await expect.poll(() => scrollTop(page)).toBeLessThan(afterPage);
   await page.keyboard.press("PageUp");
