@@ -61,7 +61,7 @@ void Answer(benchmark::State& state, const std::string& path) {
   const LineSink sink = ignore_line;
   for (auto _ : state) {
     auto answer = answer_app_request(page_assets(), kAppPolicy, uri, sink);
-    const BytesPtr bytes = body_bytes(std::move(std::get<SchemeResponse>(answer).body));
+    const GBytesPtr bytes = body_bytes(std::move(std::get<SchemeResponse>(answer).body));
     benchmark::DoNotOptimize(bytes.get());
   }
 }
@@ -73,7 +73,7 @@ void HandOver(benchmark::State& state, const std::string& key) {
     state.PauseTiming();
     std::string body = decoded;
     state.ResumeTiming();
-    const BytesPtr bytes = body_bytes(std::move(body));
+    const GBytesPtr bytes = body_bytes(std::move(body));
     benchmark::DoNotOptimize(bytes.get());
   }
 }

@@ -26,12 +26,12 @@ SchemeAnswer answer_app_request(const AssetTable& table, std::optional<std::stri
   return SchemeResponse{std::move(body), type};
 }
 
-BytesPtr body_bytes(std::string body) {
+GBytesPtr body_bytes(std::string body) {
   // The bytes own the string itself, so its buffer goes to WebKit as it is.
   auto owner = std::make_unique<std::string>(std::move(body));
   const char* data = owner->data();
   const std::size_t size = owner->size();
-  return BytesPtr(g_bytes_new_with_free_func(
+  return GBytesPtr(g_bytes_new_with_free_func(
       data, size,
       [](gpointer string) noexcept {
         std::unique_ptr<std::string>(static_cast<std::string*>(string));

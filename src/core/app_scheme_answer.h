@@ -1,8 +1,5 @@
 #pragma once
 
-#include <glib.h>
-
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +7,7 @@
 
 #include "core/asset_lookup.h"
 #include "core/asset_table.h"
+#include "core/glib_ptr.h"
 
 namespace marzelis {
 
@@ -34,13 +32,8 @@ using SchemeAnswer = std::variant<SchemeResponse, SchemeFailure>;
 SchemeAnswer answer_app_request(const AssetTable& table, std::optional<std::string_view> policy,
                                 std::optional<std::string_view> uri, const LineSink& sink);
 
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
-
 // The body as GLib bytes, for the web engine to read: the bytes take the
 // string's buffer over instead of copying it, and free it with the bytes.
-BytesPtr body_bytes(std::string body);
+GBytesPtr body_bytes(std::string body);
 
 }  // namespace marzelis

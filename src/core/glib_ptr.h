@@ -30,4 +30,9 @@ struct GChecksumDeleter {
 };
 using GChecksumPtr = std::unique_ptr<GChecksum, GChecksumDeleter>;
 
+struct GBytesDeleter {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
 }  // namespace marzelis

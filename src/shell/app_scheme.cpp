@@ -35,7 +35,7 @@ void finish(WebKitURISchemeRequest* request, SchemeAnswer answer) {
   auto& response = std::get<SchemeResponse>(answer);
   const std::string type(response.content_type);
   const auto size = static_cast<gint64>(response.body.size());
-  const BytesPtr bytes = body_bytes(std::move(response.body));
+  const GBytesPtr bytes = body_bytes(std::move(response.body));
   const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   webkit_uri_scheme_request_finish(request, stream.get(), size, type.c_str());
 }

@@ -159,7 +159,7 @@ TEST(BodyBytes, TakeTheBodysBufferWithoutACopy) {
   std::string body(100'000, 'x');
   body[7] = 'y';
   const char* buffer = body.data();
-  const BytesPtr bytes = body_bytes(std::move(body));
+  const GBytesPtr bytes = body_bytes(std::move(body));
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   EXPECT_EQ(data, buffer);
@@ -169,7 +169,7 @@ TEST(BodyBytes, TakeTheBodysBufferWithoutACopy) {
 
 TEST(BodyBytes, HoldShortAndEmptyBodies) {
   for (const std::string_view body : {"", "<", "a body of more than sixteen bytes"}) {
-    const BytesPtr bytes = body_bytes(std::string(body));
+    const GBytesPtr bytes = body_bytes(std::string(body));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     EXPECT_EQ(std::string_view(data == nullptr ? "" : data, size), body);
