@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { classNames } from "./classNames";
 import { TouchRipple, type RipplePointer } from "./ripple";
 
 interface ButtonBaseProps {
@@ -23,7 +24,15 @@ function isFocusVisible(element: Element): boolean {
  * when the key goes down and on Space when it comes up; a disabled one
  * acts on nothing and is out of the tab order.
  */
-function ButtonBase({ component, className, disabled = false, centerRipple = false, onClick, children, ...aria }: ButtonBaseProps) {
+function ButtonBase({
+  component,
+  className,
+  disabled = false,
+  centerRipple = false,
+  onClick,
+  children,
+  ...aria
+}: ButtonBaseProps) {
   // One element of the two kinds, so the ref fits whichever is drawn.
   const host = useRef<HTMLButtonElement & HTMLSpanElement>(null);
   const ripple = useRef<TouchRipple | null>(null);
@@ -74,7 +83,6 @@ function ButtonBase({ component, className, disabled = false, centerRipple = fal
     else onClick?.();
   };
 
-  const classes = ["MuiButtonBase-root", disabled && "Mui-disabled", focusVisible && "Mui-focusVisible", className];
   const semantics = native
     ? { type: "button" as const, disabled }
     : { role: "button", "aria-disabled": disabled ? true : undefined };
@@ -82,7 +90,12 @@ function ButtonBase({ component, className, disabled = false, centerRipple = fal
   return (
     <Root
       ref={host}
-      className={classes.filter(Boolean).join(" ")}
+      className={classNames(
+        "MuiButtonBase-root",
+        disabled && "Mui-disabled",
+        focusVisible && "Mui-focusVisible",
+        className,
+      )}
       tabIndex={disabled ? -1 : 0}
       {...semantics}
       {...aria}

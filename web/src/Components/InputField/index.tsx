@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState, type Ref } from "react";
 import { IconButton, createSvgIcon } from "../../material/buttons";
+import { classNames } from "../../material/classNames";
 import { useCalculator } from "../Calculator";
 
 const RemoveIcon = createSvgIcon("M19 13H5v-2h14v2z");
@@ -80,13 +81,12 @@ export function CustomInput({
   const label = `Memória ${memoriaAtual}`;
   const filled = value !== "";
   const shrink = focused || filled;
-  const states = (...names: (string | false)[]) => names.filter(Boolean).join(" ");
   return (
     <div className="MuiFormControl-root MuiFormControl-fullWidth">
       <label
         data-shrink={shrink}
         htmlFor={id}
-        className={states(
+        className={classNames(
           "MuiFormLabel-root MuiInputLabel-root MuiInputLabel-animated MuiInputLabel-outlined",
           shrink && "MuiInputLabel-shrink",
           filled && "MuiFormLabel-filled",
@@ -97,7 +97,7 @@ export function CustomInput({
       </label>
       {/* A click on the field's frame puts the caret into its input. */}
       <div
-        className={states("MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd", focused && "Mui-focused")}
+        className={classNames("MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd", focused && "Mui-focused")}
         onClick={(event) => {
           if (event.target === event.currentTarget) event.currentTarget.querySelector("input")?.focus();
         }}
