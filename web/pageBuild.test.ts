@@ -103,7 +103,7 @@ describe("page build output", { timeout: 60_000 }, () => {
 
   test("licence notices name every bundled library with its version", () => {
     const notices = read(one(/\.LICENSE\.txt$/));
-    for (const name of ["preact", "@mui/material", "@emotion/react", "zustand"]) {
+    for (const name of ["preact", "@mui/material", "zustand"]) {
       const { version } = JSON.parse(readFileSync(join(webRoot, "node_modules", name, "package.json"), "utf8")) as {
         version: string;
       };

@@ -115,9 +115,14 @@ function assetManifest(entry: Chunk, chunks: Chunk[]): string {
   return JSON.stringify({ files, entrypoints: [entry.fileName] }, null, 2);
 }
 
-// The licence notices of the packages bundled into `entry`, in name order.
-function licenceNotices(entry: Chunk): string {
-  const packages = new Set<string>();
+// Packages whose code the page's own modules carry over rather than bundle:
+// the components of src/material reproduce Material UI's styles and ripple.
+const carriedOver = ["@mui/material"];
+
+// The licence notices of the packages bundled into `entry` and of those the
+// page's code carries over, in name order.
+function licenceNotices(entry: Chunk, webDir: string): string {
+  const packages = new Set(carriedOver.map((name) => join(webDir, "node_modules", name)));
   for (const id of entry.moduleIds) {
     const dir = packageDir(id.replace(/^\0/, "").split("?")[0]!);
     if (dir !== undefined && existsSync(join(dir, "package.json"))) packages.add(dir);
@@ -166,7 +171,7 @@ export function pageBuild(webDir: string): Plugin[] {
         source: minifyHtml(template.replace(`src="${entryScript}"`, `src="/${entry.fileName}"`)),
       });
       this.emitFile({ type: "asset", fileName: "asset-manifest.json", source: assetManifest(entry, chunks) });
-      this.emitFile({ type: "asset", fileName: `${entry.fileName}.LICENSE.txt`, source: licenceNotices(entry) });
+      this.emitFile({ type: "asset", fileName: `${entry.fileName}.LICENSE.txt`, source: licenceNotices(entry, webDir) });
     },
   }];
 }

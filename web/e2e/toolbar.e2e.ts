@@ -11,6 +11,7 @@ import {
   tableBody,
   test,
 } from "./fixtures";
+import type { Locator } from "@playwright/test";
 
 test.beforeEach(async ({ page }) => {
   await page.goto("/");
@@ -161,4 +162,53 @@ test("the page asks for no script beyond those the document names", async ({ pag
     );
   expect(scripts.length).toBeGreaterThan(0);
   expect(scripts.filter((path) => !named.includes(path))).toEqual([]);
+});
+
+test.describe("ripples", () => {
+  const ripples = (control: Locator) => control.locator(".MuiTouchRipple-ripple");
+
+  test("a press spreads a ripple from the pointer, which fades and goes once released", async ({ page }) => {
+    const button = calculateButton(page);
+    const box = await button.boundingBox();
+    if (box === null) throw new Error("the calculate button is not drawn");
+    await page.mouse.move(box.x + 20, box.y + 10);
+    await page.mouse.down();
+    await expect(ripples(button)).toHaveCount(1);
+    const centre = await ripples(button).evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    expect(Math.abs(centre.x - (box.x + 20))).toBeLessThanOrEqual(1);
+    expect(Math.abs(centre.y - (box.y + 10))).toBeLessThanOrEqual(1);
+
+    await page.mouse.up();
+    await expect(button.locator(".MuiTouchRipple-childLeaving")).toHaveCount(1);
+    await expect(ripples(button)).toHaveCount(0);
+  });
+
+  test("keyboard focus pulses from the middle of a round button until the focus moves on", async ({ page }) => {
+    await page.getByRole("heading", { level: 3 }).click();
+    await page.keyboard.press("Tab");
+    const add = addButton(page);
+    await expect(add).toContainClass("Mui-focusVisible");
+    await expect(ripples(add)).toHaveCount(1);
+    await expect(ripples(add)).toContainClass("MuiTouchRipple-ripplePulsate");
+    const [ripple, button] = await Promise.all([ripples(add).boundingBox(), add.boundingBox()]);
+    expect(Math.abs((ripple?.x ?? NaN) + (ripple?.width ?? NaN) / 2 - ((button?.x ?? NaN) + (button?.width ?? NaN) / 2))).toBeLessThanOrEqual(1);
+
+    await page.keyboard.press("Tab");
+    await expect(add).not.toContainClass("Mui-focusVisible");
+    await expect(ripples(add)).toHaveCount(0);
+    await expect(ripples(calculateButton(page))).toContainClass("MuiTouchRipple-ripplePulsate");
+  });
+
+  test("a pointer focus shows no pulse, and a disabled button keeps no ripple", async ({ page }) => {
+    await addButton(page).click();
+    await expect(addButton(page)).not.toContainClass("Mui-focusVisible");
+    await expect(addButton(page).locator(".MuiTouchRipple-ripplePulsate")).toHaveCount(0);
+
+    await addRegisters(page, 14);
+    await expect(addButton(page)).toBeDisabled();
+    await expect(addButton(page).locator(".MuiTouchRipple-root")).toHaveCount(0);
+  });
 });

@@ -1,18 +1,10 @@
 import { useCallback, useMemo } from "react";
-import Box from "@mui/material/Box";
-import Button from "@mui/material/Button";
-import Container from "@mui/material/Container";
-import Grid from "@mui/material/Grid";
-import IconButton from "@mui/material/IconButton";
-import Stack from "@mui/material/Stack";
-import Typography from "@mui/material/Typography";
-import { createSvgIcon } from "@mui/material/utils";
+import { Button, IconButton, createSvgIcon } from "./material/buttons";
 import { useCalculator } from "./Components/Calculator";
 import { ControlledInputField } from "./Components/InputField";
 import OutputTable from "./Components/OutputTable";
-import { raisedSurface } from "./theme";
 
-const AddOutlinedIcon = createSvgIcon(<path d="M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z" />, "AddOutlined");
+const AddOutlinedIcon = createSvgIcon("M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z");
 
 const maxRegisters = 16;
 
@@ -33,27 +25,27 @@ export default function App() {
   const ListaInputs = useMemo(
     () =>
       inputs.map((value, index) => (
-        <Grid key={`input${index}`} size={3}>
+        <div key={`input${index}`} className="MuiGrid-root MuiGrid-grid-xs-3">
           <ControlledInputField
             value={value}
             index={index}
             onChange={setInputValue}
             disableRemove={inputs.length === 1}
           />
-        </Grid>
+        </div>
       )),
     [inputs, setInputValue],
   );
 
+  // The page surface fills the window, so it is drawn flat in the colour of
+  // a raised surface (#121212 under 5 % white) with the surface's corners.
   return (
-    <Container maxWidth="xl" sx={{ bgcolor: raisedSurface, borderRadius: 1 }}>
-      <Stack spacing={1} sx={{ minHeight: "100vh", p: "15px" }}>
-        <Typography variant="h3" align="center" color="textPrimary">
-          Marzelis
-        </Typography>
-        <Grid container spacing={1}>
-          <Grid size="grow" />
-          <Grid size="auto">
+    <div className="MuiContainer-root MuiContainer-maxWidthXl page-surface">
+      <div className="MuiStack-root page-grid">
+        <h3 className="MuiTypography-root MuiTypography-h3 MuiTypography-alignCenter">Marzelis</h3>
+        <div className="MuiGrid-root MuiGrid-container">
+          <div className="MuiGrid-root MuiGrid-grid-xs-grow" />
+          <div className="MuiGrid-root MuiGrid-grid-xs-auto">
             <IconButton
               component="span"
               color="secondary"
@@ -63,25 +55,23 @@ export default function App() {
             >
               <AddOutlinedIcon />
             </IconButton>
-          </Grid>
-          <Grid size="auto">
-            <Button component="span" variant="outlined" color="primary" onClick={calculator.calculate}>
+          </div>
+          <div className="MuiGrid-root MuiGrid-grid-xs-auto">
+            <Button component="span" color="primary" onClick={calculator.calculate}>
               Calcular memórias
             </Button>
-          </Grid>
-          <Grid size="auto">
-            <Button component="span" variant="outlined" color="warning" onClick={calculator.limpar}>
+          </div>
+          <div className="MuiGrid-root MuiGrid-grid-xs-auto">
+            <Button component="span" color="warning" onClick={calculator.limpar}>
               Reiniciar
             </Button>
-          </Grid>
-          <Grid size="grow" />
-        </Grid>
-        <Grid container spacing={1}>
-          {ListaInputs}
-        </Grid>
-        <Box sx={{ flexGrow: 1 }} />
+          </div>
+          <div className="MuiGrid-root MuiGrid-grid-xs-grow" />
+        </div>
+        <div className="MuiGrid-root MuiGrid-container">{ListaInputs}</div>
+        <div className="page-spacer" />
         <OutputTable />
-      </Stack>
-    </Container>
+      </div>
+    </div>
   );
 }

@@ -1,13 +1,9 @@
 import { useLayoutEffect, useRef, useState, type Ref } from "react";
-import IconButton from "@mui/material/IconButton";
-import InputAdornment from "@mui/material/InputAdornment";
-import FormControl from "@mui/material/FormControl";
-import InputLabel from "@mui/material/InputLabel";
-import OutlinedInput from "@mui/material/OutlinedInput";
-import { createSvgIcon } from "@mui/material/utils";
+import { IconButton, createSvgIcon } from "../../material/buttons";
+import { classNames } from "../../material/classNames";
 import { useCalculator } from "../Calculator";
 
-const RemoveIcon = createSvgIcon(<path d="M19 13H5v-2h14v2z" />, "Remove");
+const RemoveIcon = createSvgIcon("M19 13H5v-2h14v2z");
 
 const maxRegisterValue = 65535;
 
@@ -56,7 +52,7 @@ export function withValueLimit(value: number | undefined): boolean {
 export interface CustomInputProps {
   memoriaAtual: number;
   desativaRemover: boolean;
-  value?: string | number | readonly string[];
+  value: string;
   type?: string;
   inputMode?: "numeric";
   onChange?: React.ChangeEventHandler<HTMLInputElement>;
@@ -64,7 +60,11 @@ export interface CustomInputProps {
   ref?: Ref<HTMLInputElement>;
 }
 
-/** The labelled outlined field with its remove button. */
+/**
+ * The labelled outlined field with its remove button. The label rests inside
+ * the empty field and floats into the notch of the outline while the field
+ * has focus or text.
+ */
 export function CustomInput({
   memoriaAtual,
   desativaRemover,
@@ -76,31 +76,64 @@ export function CustomInput({
   ref,
 }: CustomInputProps) {
   const removeInput = useCalculator((s) => s.removeInput);
+  const [focused, setFocused] = useState(false);
   const id = `outlined-input-${memoriaAtual}`;
   const label = `Memória ${memoriaAtual}`;
-  // The outlined field drawn from its parts: the all-in-one text field would
-  // also bring the whole select machinery into the bundle.
+  const filled = value !== "";
+  const shrink = focused || filled;
   return (
-    <FormControl fullWidth variant="outlined">
-      <InputLabel htmlFor={id}>{label}</InputLabel>
-      <OutlinedInput
-        id={id}
-        label={label}
-        type={type}
-        value={value}
-        onChange={onChange}
-        onBlur={onBlur}
-        inputRef={ref}
-        inputProps={{ inputMode }}
-        endAdornment={
-          <InputAdornment position="end">
-            <IconButton aria-label={`Remover ${label}`} disabled={desativaRemover} onClick={() => removeInput(memoriaAtual)}>
-              <RemoveIcon />
-            </IconButton>
-          </InputAdornment>
-        }
-      />
-    </FormControl>
+    <div className="MuiFormControl-root MuiFormControl-fullWidth">
+      <label
+        data-shrink={shrink}
+        htmlFor={id}
+        className={classNames(
+          "MuiFormLabel-root MuiInputLabel-root MuiInputLabel-animated MuiInputLabel-outlined",
+          shrink && "MuiInputLabel-shrink",
+          filled && "MuiFormLabel-filled",
+          focused && "Mui-focused",
+        )}
+      >
+        {label}
+      </label>
+      {/* A click on the field's frame puts the caret into its input. */}
+      <div
+        className={classNames("MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd", focused && "Mui-focused")}
+        onClick={(event) => {
+          if (event.target === event.currentTarget) event.currentTarget.querySelector("input")?.focus();
+        }}
+      >
+        <input
+          aria-invalid="false"
+          id={id}
+          type={type}
+          inputMode={inputMode}
+          className="MuiInputBase-input MuiOutlinedInput-input"
+          value={value}
+          onChange={onChange}
+          onFocus={() => setFocused(true)}
+          onBlur={(event) => {
+            onBlur?.(event);
+            setFocused(false);
+          }}
+          ref={ref}
+        />
+        <div className="MuiInputAdornment-root MuiInputAdornment-positionEnd">
+          <IconButton
+            component="button"
+            aria-label={`Remover ${label}`}
+            disabled={desativaRemover}
+            onClick={() => removeInput(memoriaAtual)}
+          >
+            <RemoveIcon />
+          </IconButton>
+        </div>
+        <fieldset aria-hidden="true" className="MuiOutlinedInput-notchedOutline">
+          <legend className={shrink ? "MuiOutlinedInput-notched" : undefined}>
+            <span>{label}</span>
+          </legend>
+        </fieldset>
+      </div>
+    </div>
   );
 }
 

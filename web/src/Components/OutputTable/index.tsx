@@ -1,11 +1,4 @@
 import { useMemo } from "react";
-import Paper from "@mui/material/Paper";
-import Table from "@mui/material/Table";
-import TableBody from "@mui/material/TableBody";
-import TableCell from "@mui/material/TableCell";
-import TableContainer from "@mui/material/TableContainer";
-import TableHead from "@mui/material/TableHead";
-import TableRow from "@mui/material/TableRow";
 import { useCalculator, type OutputKey } from "../Calculator";
 
 // The one identifying column shows the row label; every other column shows
@@ -35,32 +28,34 @@ export default function OutputTable() {
   const rows = useMemo(
     () =>
       Array.from({ length: registers }, (_, i) => (
-        <TableRow key={i}>
+        <tr key={i} className="MuiTableRow-root">
           {columns.map((column) => (
-            <TableCell key={column.chave}>
+            <td key={column.chave} className="MuiTableCell-root MuiTableCell-body">
               {column.identificador ? `Memória ${i}` : outputs[column.chave][i]}
-            </TableCell>
+            </td>
           ))}
-        </TableRow>
+        </tr>
       )),
     [outputs, registers],
   );
 
   return (
-    <Paper variant="outlined">
+    <div className="MuiPaper-root MuiPaper-outlined MuiPaper-rounded">
       {/* The scroll area is a tab stop of its own, so the keyboard scrolls it. */}
-      <TableContainer role="region" aria-label="Resultados" tabIndex={0} sx={{ maxHeight: "50vh" }}>
-        <Table stickyHeader aria-label="Resultados">
-          <TableHead>
-            <TableRow>
+      <div role="region" aria-label="Resultados" tabIndex={0} className="MuiTableContainer-root results-area">
+        <table aria-label="Resultados" className="MuiTable-root MuiTable-stickyHeader">
+          <thead className="MuiTableHead-root">
+            <tr className="MuiTableRow-root MuiTableRow-head">
               {columns.map(({ nome, chave }) => (
-                <TableCell key={chave}>{nome}</TableCell>
+                <th key={chave} scope="col" className="MuiTableCell-root MuiTableCell-head MuiTableCell-stickyHeader">
+                  {nome}
+                </th>
               ))}
-            </TableRow>
-          </TableHead>
-          <TableBody>{rows}</TableBody>
-        </Table>
-      </TableContainer>
-    </Paper>
+            </tr>
+          </thead>
+          <tbody className="MuiTableBody-root">{rows}</tbody>
+        </table>
+      </div>
+    </div>
   );
 }
