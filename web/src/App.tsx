@@ -1,5 +1,6 @@
 import { useCallback, useMemo } from "react";
-import { Button, IconButton, createSvgIcon } from "./material/buttons";
+import { Button, IconButton } from "./material/buttons";
+import { createSvgIcon } from "./material/icons";
 import { useCalculator } from "./Components/Calculator";
 import { ControlledInputField } from "./Components/InputField";
 import OutputTable from "./Components/OutputTable";

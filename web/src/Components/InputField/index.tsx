@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState, type Ref } from "react";
-import { IconButton, createSvgIcon } from "../../material/buttons";
+import { IconButton } from "../../material/buttons";
+import { createSvgIcon } from "../../material/icons";
 import { classNames } from "../../material/classNames";
 import { useCalculator } from "../Calculator";
 
