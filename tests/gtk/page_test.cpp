@@ -91,6 +91,29 @@ TEST_F(ConverterPage, SixteenRegistersDisableAddAndScrollTheTableUnderItsHeader)
   EXPECT_EQ(area, "[true,true,true,0]");
 }
 
+// Keyboard focus is drawn by a pulsing ripple on the focused button alone; it
+// follows the focus, and the button still pulses once Space has pressed it.
+TEST_F(ConverterPage, KeyboardFocusPulsesOnTheFocusedButtonOnly) {
+  const std::string pulsing =
+      "[...document.querySelectorAll('.Mui-focusVisible')]"
+      ".filter((b) => [...b.querySelectorAll('.MuiTouchRipple-ripplePulsate')]"
+      "  .some((r) => !r.firstElementChild.classList.contains('MuiTouchRipple-childLeaving')))"
+      ".map((b) => b.getAttribute('aria-label') ?? b.textContent).join()";
+  focus_page();
+  keys({"Tab"});
+  ASSERT_TRUE(wait_for(pulsing + " === 'Adicionar memória'"))
+      << evaluate("return " + pulsing + ";").value_or("?");
+  keys({"Tab"});
+  ASSERT_TRUE(wait_for(pulsing + " === 'Calcular memórias'"))
+      << evaluate("return " + pulsing + ";").value_or("?");
+  EXPECT_EQ(evaluate("return document.querySelectorAll('.Mui-focusVisible').length;"), "1");
+
+  keys({"space"});
+  ASSERT_TRUE(wait_for("document.querySelector('tbody td:nth-child(2)').textContent === '0'"))
+      << "Space calculated nothing";
+  EXPECT_EQ(evaluate("return " + pulsing + ";"), "Calcular memórias");
+}
+
 // WebKit scrolls a focused scroll area by keyboard on its own terms: the
 // results, one tab stop after the last register field, move under the arrows
 // and Page Up/Down, and the page around them stays put.
