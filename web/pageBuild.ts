@@ -171,7 +171,8 @@ export function pageBuild(webDir: string): Plugin[] {
         source: minifyHtml(template.replace(`src="${entryScript}"`, `src="/${entry.fileName}"`)),
       });
       this.emitFile({ type: "asset", fileName: "asset-manifest.json", source: assetManifest(entry, chunks) });
-      this.emitFile({ type: "asset", fileName: `${entry.fileName}.LICENSE.txt`, source: licenceNotices(entry, webDir) });
+      const notices = licenceNotices(entry, webDir);
+      this.emitFile({ type: "asset", fileName: `${entry.fileName}.LICENSE.txt`, source: notices });
     },
   }];
 }

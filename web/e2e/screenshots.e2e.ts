@@ -80,6 +80,7 @@ for (const { name, use } of controls) {
     await addButton(page).click();
     await page.mouse.move(0, 0);
     await use(page);
-    await expect(page).toHaveScreenshot(`${name}.png`, { clip: { x: 0, y: 0, width: 1280, height: 260 }, ...tolerance });
+    const top = { x: 0, y: 0, width: 1280, height: 260 };
+    await expect(page).toHaveScreenshot(`${name}.png`, { clip: top, ...tolerance });
   });
 }

@@ -193,8 +193,11 @@ test.describe("ripples", () => {
     await expect(add).toContainClass("Mui-focusVisible");
     await expect(ripples(add)).toHaveCount(1);
     await expect(ripples(add)).toContainClass("MuiTouchRipple-ripplePulsate");
-    const [ripple, button] = await Promise.all([ripples(add).boundingBox(), add.boundingBox()]);
-    expect(Math.abs((ripple?.x ?? NaN) + (ripple?.width ?? NaN) / 2 - ((button?.x ?? NaN) + (button?.width ?? NaN) / 2))).toBeLessThanOrEqual(1);
+    const middle = async (element: Locator) => {
+      const box = await element.boundingBox();
+      return box === null ? NaN : box.x + box.width / 2;
+    };
+    expect(Math.abs((await middle(ripples(add))) - (await middle(add)))).toBeLessThanOrEqual(1);
 
     await page.keyboard.press("Tab");
     await expect(add).not.toContainClass("Mui-focusVisible");

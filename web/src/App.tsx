@@ -38,8 +38,6 @@ export default function App() {
     [inputs, setInputValue],
   );
 
-  // The page surface fills the window, so it is drawn flat in the colour of
-  // a raised surface (#121212 under 5 % white) with the surface's corners.
   return (
     <div className="MuiContainer-root MuiContainer-maxWidthXl page-surface">
       <div className="MuiStack-root page-grid">

@@ -98,7 +98,10 @@ export function CustomInput({
       </label>
       {/* A click on the field's frame puts the caret into its input. */}
       <div
-        className={classNames("MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd", focused && "Mui-focused")}
+        className={classNames(
+          "MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd",
+          focused && "Mui-focused",
+        )}
         onClick={(event) => {
           if (event.target === event.currentTarget) event.currentTarget.querySelector("input")?.focus();
         }}

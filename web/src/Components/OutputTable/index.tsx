@@ -47,7 +47,11 @@ export default function OutputTable() {
           <thead className="MuiTableHead-root">
             <tr className="MuiTableRow-root MuiTableRow-head">
               {columns.map(({ nome, chave }) => (
-                <th key={chave} scope="col" className="MuiTableCell-root MuiTableCell-head MuiTableCell-stickyHeader">
+                <th
+                  key={chave}
+                  scope="col"
+                  className="MuiTableCell-root MuiTableCell-head MuiTableCell-stickyHeader"
+                >
                   {nome}
                 </th>
               ))}
