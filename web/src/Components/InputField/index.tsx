@@ -132,7 +132,7 @@ export function CustomInput({
           </IconButton>
         </div>
         <fieldset aria-hidden="true" className="MuiOutlinedInput-notchedOutline">
-          <legend className={shrink ? "MuiOutlinedInput-notched" : undefined}>
+          <legend>
             <span>{label}</span>
           </legend>
         </fieldset>
