@@ -214,4 +214,29 @@ test.describe("ripples", () => {
     await expect(addButton(page)).toBeDisabled();
     await expect(addButton(page).locator(".MuiTouchRipple-root")).toHaveCount(0);
   });
+
+  test.describe("on a touch screen", () => {
+    test.use({ hasTouch: true });
+
+    // The engine follows a tap with a mouse press of its own, which must not ripple again.
+    test("a tap shows one ripple", async ({ page }) => {
+      const button = calculateButton(page);
+      await button.evaluate((element) => {
+        const seen = { ripples: 0 };
+        (window as unknown as { seen: typeof seen }).seen = seen;
+        new MutationObserver((changes) => {
+          for (const change of changes) {
+            for (const node of change.addedNodes) {
+              if (node instanceof HTMLElement && node.classList.contains("MuiTouchRipple-ripple")) seen.ripples++;
+            }
+          }
+        }).observe(element, { childList: true, subtree: true });
+      });
+      await button.tap();
+      await expect(page.getByRole("table").locator("tbody td").nth(1)).toHaveText("0");
+      await expect(ripples(button)).toHaveCount(0);
+      const seen = await page.evaluate(() => (window as unknown as { seen: { ripples: number } }).seen);
+      expect(seen.ripples).toBe(1);
+    });
+  });
 });
