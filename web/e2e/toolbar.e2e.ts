@@ -181,8 +181,18 @@ test.describe("ripples", () => {
     expect(Math.abs(centre.x - (box.x + 20))).toBeLessThanOrEqual(1);
     expect(Math.abs(centre.y - (box.y + 10))).toBeLessThanOrEqual(1);
 
+    // Watched from inside the page: the fade lasts only 550 ms.
+    await ripples(button).evaluate((ripple) => {
+      const seen = { faded: false };
+      (window as unknown as { seen: typeof seen }).seen = seen;
+      new MutationObserver(() => {
+        if (ripple.firstElementChild?.classList.contains("MuiTouchRipple-childLeaving")) seen.faded = true;
+      }).observe(ripple, { attributes: true, subtree: true });
+    });
     await page.mouse.up();
-    await expect(button.locator(".MuiTouchRipple-childLeaving")).toHaveCount(1);
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { seen: { faded: boolean } }).seen.faded))
+      .toBe(true);
     await expect(ripples(button)).toHaveCount(0);
   });
 
