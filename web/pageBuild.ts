@@ -115,19 +115,24 @@ function assetManifest(entry: Chunk, chunks: Chunk[]): string {
   return JSON.stringify({ files, entrypoints: [entry.fileName] }, null, 2);
 }
 
-// Packages whose code the page's own modules carry over rather than bundle:
-// the components of src/material reproduce Material UI's styles and ripple.
-const carriedOver = ["@mui/material"];
+// The components of src/material carry Material UI's styles and ripple over
+// rather than bundle its code, so its notice is committed beside them, as a
+// *.LICENSE.txt file in the form of a bundled package's notice.
+const carriedOver = "src/material";
 
-// The licence notices of the packages bundled into `entry` and of those the
-// page's code carries over, in name order.
+// The licence notices of the packages bundled into `entry` and of the code
+// the page carries over, in name order.
 function licenceNotices(entry: Chunk, webDir: string): string {
-  const packages = new Set(carriedOver.map((name) => join(webDir, "node_modules", name)));
+  const packages = new Set<string>();
   for (const id of entry.moduleIds) {
     const dir = packageDir(id.replace(/^\0/, "").split("?")[0]!);
     if (dir !== undefined && existsSync(join(dir, "package.json"))) packages.add(dir);
   }
-  const notices = [...packages].sort((a, b) => a.localeCompare(b)).map(licenceNotice);
+  const carriedDir = resolve(webDir, carriedOver);
+  const carried = readdirSync(carriedDir)
+    .filter((file) => file.endsWith(".LICENSE.txt"))
+    .map((file) => readFileSync(join(carriedDir, file), "utf8").trim());
+  const notices = [...[...packages].map(licenceNotice), ...carried].sort((a, b) => a.localeCompare(b));
   return notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n";
 }
 
