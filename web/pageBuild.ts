@@ -6,9 +6,12 @@ import type { Plugin } from "vite";
 // The page is one classic script: the entry document loads it with `defer`,
 // so the entry bundle must hold no top-level import or export and no
 // import.meta. The plugin also writes the entry document, the asset manifest
-// and the licence notices of the bundled packages.
+// and the licence notices of the bundled packages. The development server
+// serves the sources as modules instead (see devEntry).
 
 const entryScript = "/src/index.tsx";
+const classicEntry = `<script defer src="${entryScript}"></script>`;
+const policyPlaceholder = /\s*<meta http-equiv="Content-Security-Policy" content="__PAGE_CSP__" \/>/;
 
 type Chunk = {
   type: "chunk";
@@ -136,8 +139,28 @@ function licenceNotices(entry: Chunk, webDir: string): string {
   return notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n";
 }
 
+// The development server hands out the start script and everything it
+// imports as ES modules, which a classic script cannot load: its entry
+// document loads the start script as a module script (deferred as well) and
+// has no policy element, since only the program fills the placeholder in.
+function devEntry(): Plugin {
+  return {
+    name: "marzelis-dev-entry",
+    apply: "serve",
+    transformIndexHtml: {
+      order: "pre",
+      handler(html) {
+        if (!html.includes(classicEntry) || !policyPlaceholder.test(html)) {
+          throw new Error(`index.html does not hold ${classicEntry} and the policy placeholder`);
+        }
+        return html.replace(classicEntry, `<script type="module" src="${entryScript}"></script>`).replace(policyPlaceholder, "");
+      },
+    },
+  };
+}
+
 export function pageBuild(webDir: string): Plugin[] {
-  return [plainDynamicImport(), keepOnDemandChunk(webDir), {
+  return [devEntry(), plainDynamicImport(), keepOnDemandChunk(webDir), {
     name: "marzelis-page-build",
     apply: "build",
     // After Vite's own output steps, so the check sees the final code.

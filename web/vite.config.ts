@@ -3,9 +3,11 @@ import react from "@vitejs/plugin-react";
 import { pageBuild, webRoot } from "./pageBuild";
 
 // The page is written against React's interfaces and runs on preact's
-// compatibility layer, a much smaller runtime to load and start.
-export default defineConfig({
-  plugins: [react(), pageBuild(webRoot)],
+// compatibility layer, a much smaller runtime to load and start. React's
+// fast refresh cannot redraw preact's components, so the development server
+// goes without it: a change reloads the page.
+export default defineConfig(({ command }) => ({
+  plugins: [command === "build" ? react() : [], pageBuild(webRoot)],
   resolve: {
     alias: [
       { find: /^react(-dom)?$/, replacement: "preact/compat" },
@@ -13,4 +15,4 @@ export default defineConfig({
       { find: /^react\/jsx-(dev-)?runtime$/, replacement: "preact/jsx-runtime" },
     ],
   },
-});
+}));
