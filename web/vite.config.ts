@@ -9,9 +9,13 @@ import { pageBuild, webRoot } from "./pageBuild";
 // refreshes them with preact's own (prefresh) instead.
 export default defineConfig(({ command }) => ({
   plugins: [command === "build" ? react() : prefresh(), pageBuild(webRoot)],
-  // The refresh runtime hooks into the same preact that the pre-bundled
-  // compatibility layer runs on.
-  optimizeDeps: { include: ["preact"] },
+  // The development server pre-bundles the packages before the first load,
+  // so that no late find reloads the page: it looks for them from the start
+  // script, which its scan of the entry document misses (a classic script
+  // there), and adds the JSX runtime, which its scan does not see. Preact
+  // itself is bundled too, so that the refresh runtime hooks into the preact
+  // that the compatibility layer runs on.
+  optimizeDeps: { entries: ["src/index.tsx"], include: ["preact", "preact/jsx-runtime"] },
   resolve: {
     alias: [
       { find: /^react(-dom)?$/, replacement: "preact/compat" },
