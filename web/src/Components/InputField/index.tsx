@@ -176,28 +176,19 @@ export function CustomInput({
   const [focused, setFocused] = useState(false);
   const id = `outlined-input-${memoriaAtual}`;
   const label = `Memória ${memoriaAtual}`;
-  const filled = value !== "";
-  const shrink = focused || filled;
+  const shrink = focused || value !== "";
   return (
     <div className="MuiFormControl-root MuiFormControl-fullWidth">
       <label
         data-shrink={shrink}
         htmlFor={id}
-        className={classNames(
-          "MuiFormLabel-root MuiInputLabel-root MuiInputLabel-animated MuiInputLabel-outlined",
-          shrink && "MuiInputLabel-shrink",
-          filled && "MuiFormLabel-filled",
-          focused && "Mui-focused",
-        )}
+        className={classNames("MuiInputLabel-root", shrink && "MuiInputLabel-shrink", focused && "Mui-focused")}
       >
         {label}
       </label>
       {/* A click on the field's frame puts the caret into its input. */}
       <div
-        className={classNames(
-          "MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd",
-          focused && "Mui-focused",
-        )}
+        className={classNames("MuiOutlinedInput-root", focused && "Mui-focused")}
         onClick={(event) => {
           if (event.target === event.currentTarget) event.currentTarget.querySelector("input")?.focus();
         }}
@@ -207,7 +198,7 @@ export function CustomInput({
           id={id}
           type={type}
           inputMode={inputMode}
-          className="MuiInputBase-input MuiOutlinedInput-input"
+          className="MuiOutlinedInput-input"
           value={value}
           onChange={onChange}
           onFocus={() => setFocused(true)}
