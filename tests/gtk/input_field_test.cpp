@@ -21,8 +21,8 @@
 namespace marzelis::testing {
 namespace {
 
-// One case of web/e2e/edit-cases.json, the table that the Chromium test of
-// the page reads as well.
+// One case of web/e2e/edit-cases.json, the table that the field's logic
+// (Vitest) and the Chromium test of the page read as well.
 struct EditCase {
   std::string name;
   std::string start;

@@ -114,6 +114,25 @@ TEST_F(ConverterPage, KeyboardFocusPulsesOnTheFocusedButtonOnly) {
   EXPECT_EQ(evaluate("return " + pulsing + ";"), "Calcular memórias");
 }
 
+// Tabs from the X server with no delay between them, faster than the page
+// draws: each button loses the focus before the frame in which its pulse
+// would start, and once the focus has reached the field no ripple is left.
+TEST_F(ConverterPage, TabsAtFullSpeedLeaveNoRippleBehindTheFocus) {
+  focus_page();
+  ASSERT_TRUE(run_tool({"xdotool", "key", "--delay", "0", "Tab", "Tab", "Tab", "Tab"}));
+  ASSERT_TRUE(wait_for("document.activeElement.id === 'outlined-input-0'")) << focused();
+  // Past the next frames, so every pulse the focus changes asked for has started.
+  ASSERT_EQ(evaluate("await new Promise((done) => requestAnimationFrame(() =>"
+                     "  requestAnimationFrame(() => setTimeout(done, 100))));"
+                     "return true;"),
+            "true");
+  const std::string left =
+      "[...document.querySelectorAll('.MuiTouchRipple-ripple')]"
+      ".map((r) => r.closest('[role=button], button'))"
+      ".map((b) => b.getAttribute('aria-label') ?? b.textContent).join()";
+  EXPECT_TRUE(wait_for(left + " === ''", 3)) << evaluate("return " + left + ";").value_or("?");
+}
+
 // WebKit scrolls a focused scroll area by keyboard on its own terms: the
 // results, one tab stop after the last register field, move under the arrows
 // and Page Up/Down, and the page around them stays put.

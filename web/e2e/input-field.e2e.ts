@@ -1,4 +1,3 @@
-import { readFileSync } from "node:fs";
 import type { Locator, Page } from "@playwright/test";
 import {
   addButton,
@@ -12,6 +11,7 @@ import {
   test,
   typeRegister,
 } from "./fixtures";
+import { editCases as cases } from "./editCases";
 
 // Pastes go through the browser's own clipboard and a real Control+V.
 test.use({ permissions: ["clipboard-read", "clipboard-write"] });
@@ -46,25 +46,6 @@ async function expectStored(page: Page, index: number, word: string) {
   await calculateButton(page).click();
   await expect.poll(async () => (await tableBody(page))[index]?.[2]).toBe(word);
 }
-
-// The edit cases, shared with the WebKitGTK test of the program's web view
-// (tests/gtk/input_field_test.cpp) so that the two engines are held to the
-// same table. `keys` are key names as Playwright knows them, pressed after
-// `start` has been typed (the caret at its end); "paste:<text>" puts the text
-// on the clipboard and presses Control+V. `caret` is left out where the caret
-// is left open, `blurred` where the text after focus loss equals `text`;
-// `stored` is the Word cell of the register after a calculation.
-interface EditCase {
-  name: string;
-  start: string;
-  keys: string[];
-  text: string;
-  caret?: number;
-  blurred?: string;
-  stored: string;
-}
-
-const cases = JSON.parse(readFileSync(new URL("./edit-cases.json", import.meta.url), "utf8")) as EditCase[];
 
 async function edit(page: Page, keys: readonly string[]) {
   for (const key of keys) {

@@ -215,6 +215,22 @@ test.describe("ripples", () => {
     await expect(ripples(calculateButton(page))).toContainClass("MuiTouchRipple-ripplePulsate");
   });
 
+  // Tabs faster than the page draws: each button loses the focus before the
+  // frame in which its pulse would start, and none may pulse on after that.
+  // A click on the heading starts each round in front of the toolbar again.
+  test("Tabs at full speed leave no ripple behind the focus", async ({ page }) => {
+    for (let round = 0; round < 5; round++) {
+      await page.getByRole("heading", { level: 3 }).click();
+      for (let i = 0; i < 4; i++) await page.keyboard.press("Tab");
+      await expect(registerField(page, 0)).toBeFocused();
+      // Past the next frames, so every pulse the focus changes asked for has started.
+      await page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 100)))),
+      );
+      await expect(page.locator(".MuiTouchRipple-ripple"), `round ${round}`).toHaveCount(0);
+    }
+  });
+
   test("a pointer focus shows no pulse, and a disabled button keeps no ripple", async ({ page }) => {
     await addButton(page).click();
     await expect(addButton(page)).not.toContainClass("Mui-focusVisible");

@@ -26,7 +26,7 @@ export default function App() {
   const ListaInputs = useMemo(
     () =>
       inputs.map((value, index) => (
-        <div key={`input${index}`} className="MuiGrid-root MuiGrid-grid-xs-3">
+        <div key={`input${index}`} className="MuiGrid-grid-xs-3">
           <ControlledInputField
             value={value}
             index={index}
@@ -42,9 +42,9 @@ export default function App() {
     <div className="MuiContainer-root MuiContainer-maxWidthXl page-surface">
       <div className="MuiStack-root page-grid">
         <h3 className="MuiTypography-root MuiTypography-h3 MuiTypography-alignCenter">Marzelis</h3>
-        <div className="MuiGrid-root MuiGrid-container">
-          <div className="MuiGrid-root MuiGrid-grid-xs-grow" />
-          <div className="MuiGrid-root MuiGrid-grid-xs-auto">
+        <div className="MuiGrid-container">
+          <div className="MuiGrid-grid-xs-grow" />
+          <div className="MuiGrid-grid-xs-auto">
             <IconButton
               component="span"
               color="secondary"
@@ -55,19 +55,19 @@ export default function App() {
               <AddOutlinedIcon />
             </IconButton>
           </div>
-          <div className="MuiGrid-root MuiGrid-grid-xs-auto">
+          <div className="MuiGrid-grid-xs-auto">
             <Button component="span" color="primary" onClick={calculator.calculate}>
               Calcular memórias
             </Button>
           </div>
-          <div className="MuiGrid-root MuiGrid-grid-xs-auto">
+          <div className="MuiGrid-grid-xs-auto">
             <Button component="span" color="warning" onClick={calculator.limpar}>
               Reiniciar
             </Button>
           </div>
-          <div className="MuiGrid-root MuiGrid-grid-xs-grow" />
+          <div className="MuiGrid-grid-xs-grow" />
         </div>
-        <div className="MuiGrid-root MuiGrid-container">{ListaInputs}</div>
+        <div className="MuiGrid-container">{ListaInputs}</div>
         <div className="page-spacer" />
         <OutputTable />
       </div>

@@ -106,7 +106,7 @@ function ButtonBase({
         if (isFocusVisible(event.target)) setFocusVisible(true);
       }}
       onBlur={(event: React.FocusEvent<HTMLElement>) => {
-        stop(event);
+        ripple.current?.stopAll();
         if (!isFocusVisible(event.target)) setFocusVisible(false);
       }}
       onMouseDown={start}

@@ -101,8 +101,14 @@ export class TouchRipple {
     }
   }
 
-  /** The ripple of keyboard focus. */
+  /**
+   * The ripple of keyboard focus, one at a time. The view asks for it a frame
+   * after the focus came, and keys can move the focus on faster than that:
+   * a button that no longer has the focus does not start to pulse.
+   */
   pulsate(): void {
+    if (!this.host.matches(":focus-visible")) return;
+    if (this.active.some((ripple) => ripple.classList.contains(classes.pulsate))) return;
     this.start(undefined, true);
   }
 
@@ -117,9 +123,14 @@ export class TouchRipple {
     }
     this.pendingTouch = null;
     const ripple = this.active.shift();
-    if (ripple === undefined) return;
-    ripple.firstElementChild?.classList.add(classes.childLeaving);
-    this.later(exitDuration, () => ripple.remove());
+    if (ripple !== undefined) this.fade(ripple);
+  }
+
+  /** Lets every ripple fade out, the pulse of the focus too: the focus has gone. */
+  stopAll(): void {
+    clearTimeout(this.touchTimer);
+    this.pendingTouch = null;
+    for (const ripple of this.active.splice(0)) this.fade(ripple);
   }
 
   /** Takes every ripple away at once, as when the button is disabled or goes. */
@@ -140,6 +151,11 @@ export class TouchRipple {
       this.host.appendChild(this.root);
     }
     return this.root;
+  }
+
+  private fade(ripple: HTMLSpanElement): void {
+    ripple.firstElementChild?.classList.add(classes.childLeaving);
+    this.later(exitDuration, () => ripple.remove());
   }
 
   private flushTouch(): void {

@@ -49,6 +49,102 @@ export function withValueLimit(value: number | undefined): boolean {
   return value === undefined || value <= maxRegisterValue;
 }
 
+/** The number of a field's text: the digits read in base 10, nothing for no digits. */
+export function numberOf(text: string): number | undefined {
+  return text === "" ? undefined : Number(text);
+}
+
+/** One input event as it reaches the field. */
+export interface FieldInput {
+  /** The kind of edit, as the event names it: insertText, insertFromPaste, deleteContentBackward, ... */
+  inputType: string;
+  /** The text the edit inserts; null for a deletion. */
+  data: string | null;
+}
+
+/**
+ * What the field shows after an edit: its new text with the caret, or, for a
+ * refused edit, the text it had before with the caret at the start of the edit.
+ */
+export type FieldEdit = { refused: false; text: string; caret: number } | { refused: true; caret: number };
+
+// The insertions replayed from the event: its data takes the place of the selection.
+const insertions = new Set([
+  "insertText",
+  "insertReplacementText",
+  "insertFromPaste",
+  "insertFromPasteAsQuotation",
+  "insertFromDrop",
+  "insertFromYank",
+]);
+
+const toStart = (_text: string, caret: number): TextRange => ({ start: 0, end: caret });
+const toEnd = (text: string, caret: number): TextRange => ({ start: caret, end: text.length });
+const nothing = (_text: string, caret: number): TextRange => ({ start: caret, end: caret });
+
+// What a deletion takes from the caret when nothing is selected (with a
+// selection, every deletion takes the selection). The text holds digits only,
+// so a word or a line is all of the text on that side of the caret.
+const deletions = new Map<string, (text: string, caret: number) => TextRange>([
+  ["deleteContentBackward", (_text, caret) => ({ start: Math.max(caret - 1, 0), end: caret })],
+  ["deleteContentForward", (text, caret) => ({ start: caret, end: Math.min(caret + 1, text.length) })],
+  ["deleteWordBackward", toStart],
+  ["deleteSoftLineBackward", toStart],
+  ["deleteHardLineBackward", toStart],
+  ["deleteWordForward", toEnd],
+  ["deleteSoftLineForward", toEnd],
+  ["deleteHardLineForward", toEnd],
+  ["deleteEntireSoftLine", (text) => ({ start: 0, end: text.length })],
+  ["deleteByCut", nothing],
+  ["deleteByDrag", nothing],
+  ["deleteContent", nothing],
+]);
+
+/**
+ * One edit of the field, replayed on its text: `text` and `selection` as they
+ * were before the event, `input` the event. The result is filtered by
+ * `registerDigits` and checked by `withValueLimit`; the caret stands behind
+ * the digits that stood in front of it. Undo, redo, an input method's
+ * composition and any other kind that the event does not describe are taken
+ * from `after`, the text the engine shows once it has made the edit, as a
+ * replacement of the whole text; without `after` they are refused.
+ */
+export function editField(text: string, selection: TextRange, input: FieldInput, after?: string): FieldEdit {
+  const deletion = deletions.get(input.inputType);
+  let from: TextRange;
+  let inserted: string;
+  if (insertions.has(input.inputType) && input.data !== null) {
+    from = selection;
+    inserted = input.data;
+  } else if (deletion !== undefined) {
+    from = selection.start === selection.end ? deletion(text, selection.start) : selection;
+    inserted = "";
+  } else if (after !== undefined) {
+    from = { start: 0, end: text.length };
+    inserted = after;
+  } else {
+    return { refused: true, caret: selection.start };
+  }
+  const edited = text.slice(0, from.start) + inserted + text.slice(from.end);
+  const change = { from, to: { start: from.start, end: from.start + inserted.length } };
+  const digits = registerDigits(edited, change);
+  if (!withValueLimit(numberOf(digits))) return { refused: true, caret: from.start };
+  return { refused: false, text: digits, caret: registerDigits(edited.slice(0, change.to.end), change).length };
+}
+
+/**
+ * The text a field shows once the store's state has changed: its own while
+ * it stands for the stored value (leading zeros and all), else the stored value.
+ */
+export function storedText(text: string, value: number): string {
+  return numberOf(text) === value ? text : String(value);
+}
+
+/** The text a field keeps when it loses the focus: no leading zeros. */
+export function withoutLeadingZeros(text: string): string {
+  return text.replace(/^0+(?=\d)/, "");
+}
+
 /** What the field hands its text input, plus the register's own switches. */
 export interface CustomInputProps {
   memoriaAtual: number;
@@ -80,28 +176,19 @@ export function CustomInput({
   const [focused, setFocused] = useState(false);
   const id = `outlined-input-${memoriaAtual}`;
   const label = `Memória ${memoriaAtual}`;
-  const filled = value !== "";
-  const shrink = focused || filled;
+  const shrink = focused || value !== "";
   return (
     <div className="MuiFormControl-root MuiFormControl-fullWidth">
       <label
         data-shrink={shrink}
         htmlFor={id}
-        className={classNames(
-          "MuiFormLabel-root MuiInputLabel-root MuiInputLabel-animated MuiInputLabel-outlined",
-          shrink && "MuiInputLabel-shrink",
-          filled && "MuiFormLabel-filled",
-          focused && "Mui-focused",
-        )}
+        className={classNames("MuiInputLabel-root", shrink && "MuiInputLabel-shrink", focused && "Mui-focused")}
       >
         {label}
       </label>
       {/* A click on the field's frame puts the caret into its input. */}
       <div
-        className={classNames(
-          "MuiInputBase-root MuiOutlinedInput-root MuiInputBase-adornedEnd",
-          focused && "Mui-focused",
-        )}
+        className={classNames("MuiOutlinedInput-root", focused && "Mui-focused")}
         onClick={(event) => {
           if (event.target === event.currentTarget) event.currentTarget.querySelector("input")?.focus();
         }}
@@ -111,7 +198,7 @@ export function CustomInput({
           id={id}
           type={type}
           inputMode={inputMode}
-          className="MuiInputBase-input MuiOutlinedInput-input"
+          className="MuiOutlinedInput-input"
           value={value}
           onChange={onChange}
           onFocus={() => setFocused(true)}
@@ -148,24 +235,6 @@ export interface ControlledInputFieldProps {
   disableRemove: boolean;
 }
 
-function numberOf(text: string): number | undefined {
-  return text === "" ? undefined : Number(text);
-}
-
-/**
- * What an input event did to `before`, given the selection just before it
- * (`selected`) and the input's text and selection after it. Text is only
- * inserted or removed at the selection, so the text behind the caret is the
- * old text's tail; a drop selects what it inserted.
- */
-function changeOf(before: string, selected: TextRange, input: HTMLInputElement, inputType: string): TextChange {
-  const start = input.selectionStart ?? input.value.length;
-  const end = input.selectionEnd ?? start;
-  if (inputType === "insertFromDrop") return { from: { start, end: start }, to: { start, end } };
-  const at = Math.min(selected.start, end);
-  return { from: { start: at, end: before.length - (input.value.length - end) }, to: { start: at, end } };
-}
-
 /** One register field: keeps its own text and lets only register values through. */
 export function ControlledInputField({ value, index, onChange, disableRemove }: ControlledInputFieldProps) {
   const [text, setText] = useState(() => String(value));
@@ -188,10 +257,11 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
   // The store's state object is the trigger on purpose (see above), and the
   // text is set here, before paint, so no frame shows the old text.
   useLayoutEffect(() => {
-    if (numberOf(text) === value) return;
+    const shown = storedText(text, value);
+    if (shown === text) return;
     caretToStart.current = inputRef.current === document.activeElement;
     // eslint-disable-next-line react-hooks/set-state-in-effect
-    setText(String(value));
+    setText(shown);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [storeState]);
 
@@ -209,30 +279,27 @@ export function ControlledInputField({ value, index, onChange, disableRemove }: 
     return () => input.removeEventListener("beforeinput", remember);
   }, []);
 
-  // The edited text is filtered and checked here and written back to the
-  // input at once, with the caret behind the digits that stood in front of
-  // it, so the input never shows a character the field does not keep.
+  // The edit is replayed on the field's own text (editField) and its outcome
+  // written back to the input at once, so the input never shows a character
+  // the field does not keep. A drop lands where the pointer let go, not at
+  // the selection; the engine selects what it dropped.
   const edit = (event: React.ChangeEvent<HTMLInputElement>) => {
     const input = event.target;
-    const edited = input.value;
-    const change = changeOf(text, selected.current, input, (event.nativeEvent as InputEvent).inputType ?? "");
-    const digits = registerDigits(edited, change);
-    if (!withValueLimit(numberOf(digits))) {
-      input.value = text;
-      input.setSelectionRange(change.from.start, change.from.start);
-      return;
-    }
-    const caret = registerDigits(edited.slice(0, change.to.end), change).length;
-    input.value = digits;
-    input.setSelectionRange(caret, caret);
-    if (digits === text) return;
-    setText(digits);
-    onChange(index, numberOf(digits));
+    const { inputType = "", data = null } = event.nativeEvent as InputEvent;
+    const dropped = input.selectionStart ?? 0;
+    const selection = inputType === "insertFromDrop" ? { start: dropped, end: dropped } : selected.current;
+    const result = editField(text, selection, { inputType, data }, input.value);
+    const shown = result.refused ? text : result.text;
+    input.value = shown;
+    input.setSelectionRange(result.caret, result.caret);
+    if (shown === text) return;
+    setText(shown);
+    onChange(index, numberOf(shown));
   };
 
   // Leading zeros are kept while typing and go when the input loses focus.
   const leave = () => {
-    const trimmed = text.replace(/^0+(?=\d)/, "");
+    const trimmed = withoutLeadingZeros(text);
     if (trimmed === text) return;
     setText(trimmed);
     onChange(index, numberOf(trimmed));

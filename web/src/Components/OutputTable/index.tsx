@@ -30,7 +30,7 @@ export default function OutputTable() {
       Array.from({ length: registers }, (_, i) => (
         <tr key={i} className="MuiTableRow-root">
           {columns.map((column) => (
-            <td key={column.chave} className="MuiTableCell-root MuiTableCell-body">
+            <td key={column.chave} className="MuiTableCell-root">
               {column.identificador ? `Memória ${i}` : outputs[column.chave][i]}
             </td>
           ))}
@@ -43,9 +43,9 @@ export default function OutputTable() {
     <div className="MuiPaper-root MuiPaper-outlined MuiPaper-rounded">
       {/* The scroll area is a tab stop of its own, so the keyboard scrolls it. */}
       <div role="region" aria-label="Resultados" tabIndex={0} className="MuiTableContainer-root results-area">
-        <table aria-label="Resultados" className="MuiTable-root MuiTable-stickyHeader">
+        <table aria-label="Resultados" className="MuiTable-root">
           <thead className="MuiTableHead-root">
-            <tr className="MuiTableRow-root MuiTableRow-head">
+            <tr className="MuiTableRow-root">
               {columns.map(({ nome, chave }) => (
                 <th
                   key={chave}

@@ -1,0 +1,122 @@
+import { describe, expect, test } from "vitest";
+import { editCases } from "../../../e2e/editCases";
+import {
+  editField,
+  numberOf,
+  storedText,
+  withoutLeadingZeros,
+  type FieldEdit,
+  type FieldInput,
+  type TextRange,
+} from ".";
+
+// A focused register field on a page with one register, driven by the keys
+// of the shared table. The selection keys move the selection as a text input
+// does; every other key is the input event an engine sends for it, replayed
+// by editField. An accepted change of the text is stored (an empty text as
+// 0), and a change of the store brings the field to the stored value with the
+// caret in front, as the page does after every change of its state.
+class Field {
+  text = "0";
+  stored = 0;
+  private anchor = 0;
+  private focus = 0;
+
+  get caret(): number | undefined {
+    return this.anchor === this.focus ? this.focus : undefined;
+  }
+
+  press(key: string): void {
+    const selection = { start: Math.min(this.anchor, this.focus), end: Math.max(this.anchor, this.focus) };
+    const length = this.text.length;
+    // An arrow collapses a selection to its side; Shift moves the focus end only.
+    const collapsed = selection.start === selection.end;
+    const left = collapsed ? Math.max(selection.start - 1, 0) : selection.start;
+    const right = collapsed ? Math.min(selection.end + 1, length) : selection.end;
+    const moves: Record<string, [number, number]> = {
+      Home: [0, 0],
+      End: [length, length],
+      ArrowLeft: [left, left],
+      ArrowRight: [right, right],
+      "Shift+ArrowLeft": [this.anchor, Math.max(this.focus - 1, 0)],
+      "Shift+ArrowRight": [this.anchor, Math.min(this.focus + 1, length)],
+      "Control+A": [0, length],
+    };
+    const move = moves[key];
+    if (move === undefined) this.input(selection, inputOf(key));
+    else [this.anchor, this.focus] = move;
+  }
+
+  blur(): void {
+    this.show(withoutLeadingZeros(this.text), 0);
+  }
+
+  private input(selection: TextRange, input: FieldInput): void {
+    const result = editField(this.text, selection, input);
+    this.show(result.refused ? this.text : result.text, result.caret);
+  }
+
+  private show(text: string, caret: number): void {
+    this.anchor = this.focus = caret;
+    if (text === this.text) return;
+    this.text = text;
+    const value = numberOf(text) ?? 0;
+    if (value === this.stored) return;
+    this.stored = value;
+    const shown = storedText(this.text, value);
+    if (shown !== this.text) {
+      this.text = shown;
+      this.anchor = this.focus = 0;
+    }
+  }
+}
+
+function inputOf(key: string): FieldInput {
+  if (key.startsWith("paste:")) return { inputType: "insertFromPaste", data: key.slice("paste:".length) };
+  const kinds: Record<string, string> = {
+    Backspace: "deleteContentBackward",
+    Delete: "deleteContentForward",
+    "Control+X": "deleteByCut",
+  };
+  const kind = kinds[key];
+  if (kind !== undefined) return { inputType: kind, data: null };
+  if (key.length !== 1) throw new Error(`no input event for the key ${key}`);
+  return { inputType: "insertText", data: key };
+}
+
+describe("the shared edit cases", () => {
+  test.each(editCases.map((c) => [c.name, c] as const))("%s", (_name, c) => {
+    const field = new Field();
+    for (const key of ["Control+A", ...c.start]) field.press(key);
+    expect(field.text).toBe(c.start);
+    for (const key of c.keys) field.press(key);
+    expect(field.text).toBe(c.text);
+    if (c.caret !== undefined) expect(field.caret).toBe(c.caret);
+    field.blur();
+    expect(field.text).toBe(c.blurred ?? c.text);
+    expect(String(field.stored)).toBe(c.stored);
+  });
+});
+
+// Kinds of edit that the keys of the table do not send.
+describe("editField", () => {
+  const at = (start: number, end = start): TextRange => ({ start, end });
+  const kind = (inputType: string, data: string | null = null): FieldInput => ({ inputType, data });
+  const shows = (text: string, caret: number): FieldEdit => ({ refused: false, text, caret });
+  const refused = (caret: number): FieldEdit => ({ refused: true, caret });
+  // name, text, selection, event, the engine's text after it; then the outcome
+  test.each<[string, string, TextRange, FieldInput, string | undefined, FieldEdit]>([
+    ["word deleted backwards: digits in front", "1234", at(2), kind("deleteWordBackward"), undefined, shows("34", 0)],
+    ["line deleted forwards: digits behind", "1234", at(1), kind("deleteSoftLineForward"), undefined, shows("1", 1)],
+    ["word deletion over a selection", "1234", at(1, 3), kind("deleteWordForward"), undefined, shows("14", 1)],
+    ["Backspace at the start", "12", at(0), kind("deleteContentBackward"), undefined, shows("12", 0)],
+    ["a point dropped behind 12", "12", at(2), kind("insertFromDrop", ".5"), undefined, shows("125", 3)],
+    ["undo: the engine's text", "12", at(2), kind("historyUndo"), "1", shows("1", 1)],
+    ["undo past the limit", "12", at(2), kind("historyUndo"), "70000", refused(0)],
+    ["a composition: the engine's text", "12", at(2), kind("insertCompositionText", "3"), "123", shows("123", 3)],
+    ["a kind with nothing to go by", "12", at(1), kind("insertTranspose"), undefined, refused(1)],
+    ["paste past the limit over a selection", "123", at(1, 2), kind("insertFromPaste", "9999"), undefined, refused(1)],
+  ])("%s", (_name, text, selection, input, after, result) => {
+    expect(editField(text, selection, input, after)).toEqual(result);
+  });
+});
