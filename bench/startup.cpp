@@ -249,9 +249,11 @@ void take_milestones(std::string& pending, double start, pid_t pid, Run& run, Se
   }
 }
 
-// The first milestone that `run` lacks, or null when it has them all.
+// The first milestone that `run` lacks, or null when it has them all. Load
+// finished is not among them: with a font host that never answers, the load
+// of its style sheet never ends, and the page is drawn all the same.
 const char* missing_milestone(const Run& run) {
-  for (const char* milestone : {"mapped", "committed", "finished", "ready", "frame"}) {
+  for (const char* milestone : {"mapped", "committed", "ready", "frame"}) {
     if (!run.ms.contains(milestone)) return milestone;
   }
   return nullptr;

@@ -4,21 +4,42 @@ namespace marzelis::shell {
 namespace {
 
 // How often to look again while the page's document is still being parsed and
-// its deferred script has not run: stopping the load then would stop the
-// parser too, and the page would never be drawn.
+// its deferred script has not run.
 constexpr guint kParsingRetryMs = 25;
 
-// The page's state: "parsing", "drawn" when no style sheet is pending, or
-// else how many milliseconds the parsed page has waited for one. Run in a
-// world of the shell's own, so nothing the page defines can change the
-// answer. A link whose sheet is null is still loading.
+// The page's state: "parsing", "drawn" when no style sheet holds the paint,
+// or else how many milliseconds the parsed page has waited for one. A link
+// whose sheet is null is still loading.
 constexpr const char* kCheck = R"js((() => {
   const navigation = performance.getEntriesByType("navigation")[0];
   if (navigation === undefined || navigation.domContentLoadedEventEnd === 0) return "parsing";
   const links = document.querySelectorAll('link[rel~="stylesheet"]');
-  if (!Array.prototype.some.call(links, (link) => link.sheet === null)) return "drawn";
+  if (!Array.prototype.some.call(links, (link) => link.sheet === null && link.media !== "not all")) {
+    return "drawn";
+  }
   return performance.now() - navigation.domContentLoadedEventEnd;
 })())js";
+
+// Sets every style sheet still loading aside: for a sheet whose media match
+// nothing the engine holds no paint, and loads it on at a low priority. When
+// that load ends, the sheet gets its own media back and applies, its fonts
+// with it; while the host does not answer, the link keeps "not all". (A
+// disabled sheet would still hold the paint in this engine.)
+constexpr const char* kRelease = R"js((() => {
+  for (const link of document.querySelectorAll('link[rel~="stylesheet"]')) {
+    if (link.sheet !== null || link.media === "not all") continue;
+    const media = link.getAttribute("media");
+    const restore = () => {
+      if (media === null) link.removeAttribute("media"); else link.media = media;
+    };
+    link.addEventListener("load", restore, { once: true });
+    link.addEventListener("error", restore, { once: true });
+    link.media = "not all";
+  }
+})())js";
+
+// Both run in a world of the shell's own, so nothing the page defines can
+// change what they find or do.
 constexpr const char* kWorld = "marzelis-paint-deadline";
 
 }  // namespace
@@ -76,7 +97,8 @@ void PaintDeadline::on_checked(GObject* view, GAsyncResult* result, gpointer dat
   if (jsc_value_is_number(answer.get())) {
     const double waited = jsc_value_to_double(answer.get());
     if (waited >= kPaintDeadlineMs) {
-      webkit_web_view_stop_loading(self->view_);
+      webkit_web_view_evaluate_javascript(self->view_, kRelease, -1, kWorld, nullptr, nullptr,
+                                          nullptr, nullptr);
     } else {
       self->arm(static_cast<guint>(kPaintDeadlineMs - waited) + 1);
     }

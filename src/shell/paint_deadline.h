@@ -15,10 +15,11 @@ inline constexpr guint kPaintDeadlineMs = 100;
 // and puts no time limit on the request: a font host behind a firewall that
 // drops traffic, or one that accepts and never answers, would keep the window
 // blank for minutes or for good. Once the parsed page has waited
-// kPaintDeadlineMs with a style sheet still pending, the load is stopped: the
-// pending sheets fail, and the page draws with the fonts it has, as it does
-// offline. Every load is bounded anew, so a reload after the web process died
-// is too.
+// kPaintDeadlineMs with a style sheet still pending, the pending sheets are
+// set aside and the page draws with the fonts it has, as it does offline;
+// each sheet applies as soon as its load ends, so a slow font host still
+// serves its fonts. Every load is bounded anew, so a reload after the web
+// process died is too.
 class PaintDeadline {
  public:
   explicit PaintDeadline(WebKitWebView* view);
