@@ -16,7 +16,8 @@ test-deps:
 configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
-build: configure
+# Everything, the tests too: their discovery runs them on a display of their own.
+build: test-deps configure
 	@cmake --build $(BUILD)
 
 # Only the program and what it is made of, not the tests.

@@ -21,7 +21,7 @@ const script = /<script[^>]*src="([^"]+)"/.exec(html)[1];
 const code = readFileSync(join(dir, script), "utf8");
 const map = new SourceMapConsumer(JSON.parse(readFileSync(join(dir, `${script}.map`), "utf8")));
 
-// "react-dom", "@mui/material", or "page" for the page's own modules.
+// "preact", "zustand", or "page" for the page's own modules.
 function owner(source) {
   if (source === null || source === undefined) return "(bundle glue)";
   const at = source.lastIndexOf("node_modules/");

@@ -75,6 +75,14 @@ for (const [figures, format] of [[milestones, ms], [memories, mb]]) {
 row("first frame (ms), moonshot", "marzelis / vanilla page", of("marzelis", "frame_ms"), ms,
   pairedRatio(runs, "frame_ms", "marzelis", "vanilla"), verdict(pairedRatio(runs, "frame_ms", "marzelis", "vanilla"), 1.2));
 
+// The program with the font host swallowing traffic (connections accepted and
+// never answered), against the program offline (the font host's name does not
+// resolve), in the same rounds.
+const tarpitRatio = pairedRatio(runs, "frame_ms", "tarpit", "offline");
+row("first frame (ms), font host swallows traffic", "marzelis, font host tarpitted / offline",
+  of("tarpit", "frame_ms"), ms, tarpitRatio, verdict(tarpitRatio, 1.1));
+row("first frame (ms), font host swallows traffic", "marzelis, offline", of("offline", "frame_ms"), ms);
+
 // In the page: script start to the first commit into the mount element, read
 // in the baseline serving the page build with a start mark ("timed").
 const scriptRatio = pairedRatio(runs, "script_to_ready_ms", "timed", "vanilla");

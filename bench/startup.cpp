@@ -2,7 +2,12 @@
 // ...), on the current X display, and records per run the milestones since
 // launch and the memory of the program and its engine child processes.
 //
-// Usage: startup <milestone shim> <rounds> <out.json> <log folder> <name>=<program>...
+// Usage: startup <milestone shim> <rounds> <out.json> <log folder>
+//                [--bind <name> <file> <over>]... <name>=<program>...
+//
+// With --bind, the program <name> runs in a private mount namespace of its own
+// in which <file> is bind-mounted over <over> (/etc/hosts, say), so that one
+// run can hold programs that see the network differently.
 //
 // Round 0 is a warm-up and is marked as such. Window mapped is seen from
 // outside: the first MapNotify of a managed top-level window on the root
@@ -15,7 +20,9 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +58,15 @@ double now_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+struct Bind {
+  std::string file;
+  std::string over;
+};
+
 struct Program {
   std::string name;
   std::string path;
+  std::vector<Bind> binds;
 };
 
 struct Memory {
@@ -149,6 +162,19 @@ pid_t launch(const Program& program, const std::string& shim, int report_write,
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   dup2(out, STDOUT_FILENO);
   dup2(out, STDERR_FILENO);
+  if (!program.binds.empty()) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      std::perror("startup: a mount namespace of its own");
+      _exit(126);
+    }
+    for (const Bind& bind : program.binds) {
+      if (mount(bind.file.c_str(), bind.over.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        std::perror(("startup: binding " + bind.file + " over " + bind.over).c_str());
+        _exit(126);
+      }
+    }
+  }
   setenv("LD_PRELOAD", shim.c_str(), 1);
   setenv("MARZELIS_BENCH_FD", std::to_string(kReportFd).c_str(), 1);
   execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
@@ -295,7 +321,8 @@ std::string json(const Run& run, bool warm_up) {
 int main(int argc, char** argv) {
   if (argc < 6) {
     std::fprintf(stderr,
-                 "usage: startup <shim> <rounds> <out.json> <log folder> <name>=<program>...\n");
+                 "usage: startup <shim> <rounds> <out.json> <log folder>"
+                 " [--bind <name> <file> <over>]... <name>=<program>...\n");
     return 2;
   }
   const std::string shim = fs::absolute(argv[1]);
@@ -303,14 +330,21 @@ int main(int argc, char** argv) {
   const fs::path out_path = argv[3];
   const fs::path logs = argv[4];
   std::vector<Program> programs;
+  std::map<std::string, std::vector<Bind>> binds;
   for (int i = 5; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--bind" && i + 3 < argc) {
+      binds[argv[i + 1]].push_back({fs::absolute(argv[i + 2]), argv[i + 3]});
+      i += 3;
+      continue;
+    }
     const auto equals = arg.find('=');
     if (equals == std::string_view::npos) {
       std::fprintf(stderr, "startup: %s is not <name>=<program>\n", argv[i]);
       return 2;
     }
-    programs.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+    const std::string name(arg.substr(0, equals));
+    programs.push_back({name, std::string(arg.substr(equals + 1)), binds[name]});
   }
 
   Display* display = XOpenDisplay(nullptr);

@@ -1,12 +1,15 @@
 // Writes the package's machine-readable copyright file: the program's own
 // paragraph, then one paragraph for each library bundled into the page,
 // taken from the licence notices the page build writes, then the text of
-// each licence once.
+// each licence once. A library whose code web/src/material carries over has
+// its notice committed there (a *.LICENSE.txt file); its paragraph names
+// that folder.
 // Usage: node write-copyright.mjs PAGE_DIR OUTPUT
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 const [pageDir, output] = process.argv.slice(2);
+const carriedOver = "web/src/material";
 const scripts = join(pageDir, "static/js");
 const lists = readdirSync(scripts).filter((f) => f.endsWith(".js.LICENSE.txt"));
 if (lists.length !== 1) throw new Error(`expected one licence list in ${scripts}, found ${lists.length}`);
@@ -14,14 +17,24 @@ if (lists.length !== 1) throw new Error(`expected one licence list in ${scripts}
 const own = { copyright: "2026 The Marzelis developers", licence: "MIT" };
 const copyrightLine = /^\s*(?:Copyright\s*)?(?:\(c\)|©)\s*|^\s*Copyright\s+(?!notice)/i;
 
+const heading = /^(\S+) (\S+) \((.+)\)$/;
+
+// The libraries whose code is carried over, each by the heading of its notice.
+const carriedDir = new URL(`../${carriedOver}/`, import.meta.url);
+const carried = new Set(
+  readdirSync(carriedDir)
+    .filter((file) => file.endsWith(".LICENSE.txt"))
+    .map((file) => heading.exec(readFileSync(new URL(file, carriedDir), "utf8").split("\n")[0] ?? "")?.[1]),
+);
+
 // One notice: "name version (licence)", a blank line, the licence text.
 const notices = readFileSync(join(scripts, lists[0]), "utf8")
   .trimEnd()
   .split(`\n\n${"-".repeat(72)}\n\n`)
   .map((notice) => {
-    const [heading = "", ...text] = notice.split("\n");
-    const match = /^(\S+) (\S+) \((.+)\)$/.exec(heading);
-    if (match === null) throw new Error(`licence notice without a heading: ${heading}`);
+    const [first = "", ...text] = notice.split("\n");
+    const match = heading.exec(first);
+    if (match === null) throw new Error(`licence notice without a heading: ${first}`);
     const [, name, version, licence] = match;
     const holders = text.filter((line) => copyrightLine.test(line)).map((line) => line.replace(copyrightLine, "").trim());
     const body = text.filter((line) => !copyrightLine.test(line)).join("\n").trim();
@@ -61,7 +74,7 @@ for (const library of byName.values()) {
   const holders = library.holders.length > 0 ? library.holders : [`the ${library.name} authors`];
   paragraphs.push(
     [
-      `Files: web/node_modules/${library.name}/*`,
+      `Files: ${carried.has(library.name) ? carriedOver : `web/node_modules/${library.name}`}/*`,
       field("Copyright", holders),
       `License: ${library.licence}`,
       `Comment: ${library.name} ${library.versions.join(", ")}`,

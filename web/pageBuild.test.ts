@@ -101,9 +101,12 @@ describe("page build output", { timeout: 60_000 }, () => {
     );
   });
 
-  test("licence notices name every bundled library with its version", () => {
+  test("licence notices name every bundled library with its version, and carry Material UI's", () => {
     const notices = read(one(/\.LICENSE\.txt$/));
-    for (const name of ["preact", "@mui/material", "zustand"]) {
+    const material = readFileSync(join(webRoot, "src/material/material-ui.LICENSE.txt"), "utf8").trim();
+    expect(material).toMatch(/^@mui\/material \d+\.\d+\.\d+ \(MIT\)\n\nMIT License\n\nCopyright \(c\) /);
+    expect(notices).toContain(material);
+    for (const name of ["preact", "zustand"]) {
       const { version } = JSON.parse(readFileSync(join(webRoot, "node_modules", name, "package.json"), "utf8")) as {
         version: string;
       };

@@ -6,9 +6,12 @@ import type { Plugin } from "vite";
 // The page is one classic script: the entry document loads it with `defer`,
 // so the entry bundle must hold no top-level import or export and no
 // import.meta. The plugin also writes the entry document, the asset manifest
-// and the licence notices of the bundled packages.
+// and the licence notices of the bundled packages. The development server
+// serves the sources as modules instead (see devEntry).
 
 const entryScript = "/src/index.tsx";
+const classicEntry = `<script defer src="${entryScript}"></script>`;
+const policyPlaceholder = /\s*<meta http-equiv="Content-Security-Policy" content="__PAGE_CSP__" \/>/;
 
 type Chunk = {
   type: "chunk";
@@ -115,24 +118,49 @@ function assetManifest(entry: Chunk, chunks: Chunk[]): string {
   return JSON.stringify({ files, entrypoints: [entry.fileName] }, null, 2);
 }
 
-// Packages whose code the page's own modules carry over rather than bundle:
-// the components of src/material reproduce Material UI's styles and ripple.
-const carriedOver = ["@mui/material"];
+// The components of src/material carry Material UI's styles and ripple over
+// rather than bundle its code, so its notice is committed beside them, as a
+// *.LICENSE.txt file in the form of a bundled package's notice.
+const carriedOver = "src/material";
 
-// The licence notices of the packages bundled into `entry` and of those the
-// page's code carries over, in name order.
+// The licence notices of the packages bundled into `entry` and of the code
+// the page carries over, in name order.
 function licenceNotices(entry: Chunk, webDir: string): string {
-  const packages = new Set(carriedOver.map((name) => join(webDir, "node_modules", name)));
+  const packages = new Set<string>();
   for (const id of entry.moduleIds) {
     const dir = packageDir(id.replace(/^\0/, "").split("?")[0]!);
     if (dir !== undefined && existsSync(join(dir, "package.json"))) packages.add(dir);
   }
-  const notices = [...packages].sort((a, b) => a.localeCompare(b)).map(licenceNotice);
+  const carriedDir = resolve(webDir, carriedOver);
+  const carried = readdirSync(carriedDir)
+    .filter((file) => file.endsWith(".LICENSE.txt"))
+    .map((file) => readFileSync(join(carriedDir, file), "utf8").trim());
+  const notices = [...[...packages].map(licenceNotice), ...carried].sort((a, b) => a.localeCompare(b));
   return notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n";
 }
 
+// The development server hands out the start script and everything it
+// imports as ES modules, which a classic script cannot load: its entry
+// document loads the start script as a module script (deferred as well) and
+// has no policy element, since only the program fills the placeholder in.
+function devEntry(): Plugin {
+  return {
+    name: "marzelis-dev-entry",
+    apply: "serve",
+    transformIndexHtml: {
+      order: "pre",
+      handler(html) {
+        if (!html.includes(classicEntry) || !policyPlaceholder.test(html)) {
+          throw new Error(`index.html does not hold ${classicEntry} and the policy placeholder`);
+        }
+        return html.replace(classicEntry, `<script type="module" src="${entryScript}"></script>`).replace(policyPlaceholder, "");
+      },
+    },
+  };
+}
+
 export function pageBuild(webDir: string): Plugin[] {
-  return [plainDynamicImport(), keepOnDemandChunk(webDir), {
+  return [devEntry(), plainDynamicImport(), keepOnDemandChunk(webDir), {
     name: "marzelis-page-build",
     apply: "build",
     // After Vite's own output steps, so the check sees the final code.

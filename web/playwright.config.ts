@@ -1,8 +1,9 @@
 import { defineConfig } from "@playwright/test";
 
-// The page server (e2e/serve.mjs) serves the build in MARZELIS_PAGE_BUILD (or
-// builds the page itself), listens on a free loopback port and prints its
-// address; the runner stores it in PAGE_URL for the tests.
+// The page server (e2e/serve.mjs) answers with the program's app scheme from
+// the build folder in MARZELIS_PAGE_FROM (else build/), listens on a free
+// loopback port and prints its address; the runner stores it in PAGE_URL for
+// the tests.
 export default defineConfig({
   testDir: "e2e",
   testMatch: "**/*.e2e.ts",

@@ -12,8 +12,6 @@ inline constexpr std::string_view kAppOrigin = "marzelis://app";
 // The security policy the program configures for its pages: one directive.
 // "img-src:" has no ";" before it, so it is one more source of default-src (a
 // scheme source), and 'self' stands twice. The scheme source must name kAppScheme.
-// The page tests' server reads this text from here (web/e2e/appScheme.mjs), so
-// it stays plain string literals without escapes.
 inline constexpr std::string_view kAppPolicy =
     "default-src blob: data: filesystem: ws: wss: http: https: marzelis: 'unsafe-eval' "
     "'unsafe-inline' 'self' img-src: 'self'";

@@ -122,6 +122,7 @@ void Window::attach_web_view(GObjectPtr<WebKitWebView> view, bool file_drop) {
   gtk_box_pack_start(box_, widget, TRUE, TRUE, 0);
   gtk_widget_grab_focus(widget);
   if (file_drop) file_drop_ = std::make_unique<FileDrop>(widget);
+  paint_deadline_ = std::make_unique<PaintDeadline>(web_view_.get());
   g_signal_connect(web_view_.get(), "close", G_CALLBACK(on_web_view_close), this);
   if (gtk_widget_get_visible(GTK_WIDGET(window_.get()))) {
     gtk_widget_show_all(GTK_WIDGET(window_.get()));

@@ -12,6 +12,7 @@
 #include "shell/file_drop.h"
 #include "shell/gobject_ptr.h"
 #include "shell/page_recovery.h"
+#include "shell/paint_deadline.h"
 
 namespace marzelis::shell {
 
@@ -32,6 +33,8 @@ class Window {
 
   // Packs `view` below the menu bar and gives it the keyboard focus. With
   // `file_drop`, dropped files are taken by the shell instead of the page.
+  // Style sheets from the network hold the page's first paint for a bounded
+  // time only (PaintDeadline).
   void attach_web_view(GObjectPtr<WebKitWebView> view, bool file_drop);
 
   // Loads `url` again whenever the web view's web process dies, until the
@@ -54,6 +57,7 @@ class Window {
   GtkBox* box_ = nullptr;  // owned by the window
   GObjectPtr<WebKitWebView> web_view_;
   std::unique_ptr<FileDrop> file_drop_;
+  std::unique_ptr<PaintDeadline> paint_deadline_;
   std::unique_ptr<PageRecovery> page_recovery_;
 
   // The size and scale factor as last reported by the toolkit, for centring.

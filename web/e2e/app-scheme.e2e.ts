@@ -1,8 +1,8 @@
 import { expect, registerField, test } from "./fixtures";
 
-// The page server answers as the program's app scheme: the entry document
-// with the program's policy in place of its placeholder, and the scheme's
-// content types.
+// The page server hands on the program's own app-scheme answers: the entry
+// document with the program's policy in place of its placeholder, and the
+// scheme's content types.
 
 test("the entry document carries the program's policy, and the page runs under it", async ({ page }) => {
   await page.goto("/");
@@ -49,6 +49,8 @@ test("answers are typed as the app scheme types them", async ({ page, request })
     ["/manifest.json", "application/json"],
     ["/asset-manifest.json", "application/json"],
     ["/robots.txt", "text/html"],
+    ["/logo30.png", "image/png"],
+    ["/favicon.ico?v=2", "image/vnd.microsoft.icon"],
     ["/logo192.png", "text/html"],
     ["/no/such.svg", "image/svg+xml"],
   ]) {

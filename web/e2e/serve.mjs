@@ -1,23 +1,18 @@
-// Serves the page on a free loopback port, for the browser tests: the build
-// in MARZELIS_PAGE_BUILD when that is set (make test builds the page once for
-// every suite), else a fresh build in a private temporary folder. Prints the
-// address once it listens; the test runner reads it from that line. Paths
-// that are not part of the build get the entry document, and every answer
-// carries the policy and the content type that the program's own scheme
-// gives it.
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+// Serves the page on a free loopback port, for the browser tests, with the
+// program's own answers: every request goes to the build's scheme-answers
+// tool, which answers it from the program's compiled-in table as the app
+// scheme does (body, content type, the policy written into HTML). The build
+// folder is MARZELIS_PAGE_FROM (make test sets it), else build/ at the top of
+// the tree; the tool is brought up to date there first, and with it the page.
+// Prints the address once it listens; the test runner reads it from that line.
+import { spawn, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { tmpdir } from "node:os";
-import { join, normalize, relative, resolve, sep } from "node:path";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { configuredPolicy, contentType, policyHashes, requestPath, rewriteHtml, servedPolicy } from "./appScheme.mjs";
 
-const webDir = fileURLToPath(new URL("..", import.meta.url));
-const prebuilt = process.env.MARZELIS_PAGE_BUILD;
-const outDir = prebuilt ? resolve(prebuilt) : mkdtempSync(join(tmpdir(), "marzelis-page-"));
+const buildDir = resolve(process.env.MARZELIS_PAGE_FROM || fileURLToPath(new URL("../../build", import.meta.url)));
+const tool = "marzelis_scheme_answers";
 
-if (!prebuilt) process.on("exit", () => rmSync(outDir, { recursive: true, force: true }));
 for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => process.exit(0));
 
 const runner = Number(process.env.PAGE_RUNNER_PID);
@@ -31,47 +26,51 @@ if (Number.isInteger(runner) && runner > 0) {
   }, 1000).unref();
 }
 
-if (!prebuilt) await build({ root: webDir, logLevel: "warn", build: { outDir, emptyOutDir: true } });
-
-// The policy the app scheme writes into the entry document of this build,
-// with the hashes of the build's scripts keyed as in the asset table.
-const entryFile = join(outDir, "index.html");
-const scripts = new Map(
-  readdirSync(outDir, { recursive: true, withFileTypes: true })
-    .filter((entry) => entry.isFile() && entry.name.endsWith(".js"))
-    .map((entry) => join(entry.parentPath, entry.name))
-    .map((file) => ["/" + relative(outDir, file).split(sep).join("/"), readFileSync(file)]),
-);
-const policy = servedPolicy(configuredPolicy(), policyHashes(scripts, readFileSync(entryFile, "utf8")));
-
-// The decoded path of a request, or undefined when it does not decode.
-function pathOf(requestUrl) {
-  try {
-    return decodeURIComponent(new URL(requestUrl, "http://127.0.0.1").pathname);
-  } catch {
-    return undefined;
-  }
+const built = spawnSync("cmake", ["--build", buildDir, "--target", tool], { stdio: ["ignore", "ignore", "inherit"] });
+if (built.status !== 0) {
+  console.error(`serve: cannot build ${tool} in ${buildDir} (configure it first: make build)`);
+  process.exit(1);
 }
 
-// The build's file at `key`, or undefined when it has none there.
-function fileAt(key) {
-  try {
-    const file = normalize(join(outDir, key));
-    return file.startsWith(outDir + sep) && statSync(file).isFile() ? file : undefined;
-  } catch {
-    return undefined;
-  }
-}
+// The tool answers one request a line, in order; its standard input closes
+// when this process ends, and it ends with it. The runner stops both with
+// the same signal.
+const answers = spawn(join(buildDir, tool), { stdio: ["pipe", "pipe", "inherit"] });
+answers.on("exit", (code, signal) => {
+  if (signal === "SIGINT" || signal === "SIGTERM") process.exit(0);
+  console.error(`serve: ${tool} ended (${signal ?? code})`);
+  process.exit(1);
+});
 
-// Answers as the app scheme does: the file of the request path, else that
-// path as a page or a folder's page, else the entry document; HTML with the
-// policy written in, and the content type from the body and the request path.
+// Waiting requests, oldest first, and the tool's output not yet read.
+const waiting = [];
+let pending = Buffer.alloc(0);
+
+// Hands on every whole answer: a head line, "answer <length> <type>" or
+// "failure <length>", then that many bytes.
+answers.stdout.on("data", (data) => {
+  pending = Buffer.concat([pending, data]);
+  for (;;) {
+    const lineEnd = pending.indexOf("\n");
+    if (lineEnd < 0) return;
+    const head = pending.subarray(0, lineEnd).toString("latin1");
+    const [kind = "", length = ""] = head.split(" ", 2);
+    const type = head.slice(kind.length + length.length + 2);
+    const end = lineEnd + 1 + Number(length);
+    if (pending.length < end) return;
+    const body = pending.subarray(lineEnd + 1, end);
+    pending = pending.subarray(end);
+    waiting.shift()?.({ kind, type, body });
+  }
+});
+
 const server = createServer((request, response) => {
-  const path = requestPath(pathOf(request.url ?? "/") ?? "/");
-  const file = fileAt(path) ?? fileAt(`${path}.html`) ?? fileAt(`${path}/index.html`) ?? entryFile;
-  const body = file.endsWith(".html") ? Buffer.from(rewriteHtml(readFileSync(file, "utf8"), policy)) : readFileSync(file);
-  response.writeHead(200, { "Content-Type": contentType(body, path), "Cache-Control": "no-store" });
-  response.end(body);
+  waiting.push(({ kind, type, body }) => {
+    if (kind === "answer") response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+    else response.writeHead(500);
+    response.end(body);
+  });
+  answers.stdin.write(`${request.url ?? "/"}\n`);
 });
 
 server.listen(0, "127.0.0.1", () => {
