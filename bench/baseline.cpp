@@ -2,6 +2,9 @@
 // WebKitGTK web view that serves a compiled-in page build from memory through
 // a custom scheme, from the same Brotli asset table as the program, and does
 // nothing else (no application object, menu bar, policy or window settings).
+// The engine is as it comes, unless MARZELIS_BENCH_ENGINE_SETTINGS is 1: then
+// it has the program's two engine settings, no compositor and the web process
+// under bwrap (turned on without the program's probe: this machine has it).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -72,10 +75,16 @@ int main(int argc, char** argv) {
 
   const std::string scheme(kScheme);
   const auto context = adopt(webkit_web_context_new());
+  if (MARZELIS_BENCH_ENGINE_SETTINGS) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context.get()), scheme.c_str());
   webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve, nullptr, nullptr);
   GtkWidget* view = webkit_web_view_new_with_context(context.get());
+  if (MARZELIS_BENCH_ENGINE_SETTINGS) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/").c_str());

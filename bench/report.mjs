@@ -47,7 +47,13 @@ const row = (figure, program, values, format, ratio = undefined, target = "") =>
 // ---- start-up and memory ----
 const runs = JSON.parse(read("startup.json")).filter((run) => !run.warm_up);
 const of = (program, figure) => runs.filter((r) => r.program === program).map((r) => r[figure]);
-const names = { marzelis: "marzelis", baseline: "baseline, same page", vanilla: "baseline, vanilla page" };
+const names = {
+  marzelis: "marzelis",
+  unconfined: "marzelis, bwrap refused (web process unconfined)",
+  settings: "bare web view with marzelis's engine settings, same page",
+  baseline: "baseline, same page",
+  vanilla: "baseline, vanilla page",
+};
 const rounds = new Set(runs.map((r) => r.round)).size;
 
 const milestones = [
@@ -63,17 +69,31 @@ const memories = [
   ["ready_pss_kb", "PSS at ready (MB)"],
   ["peak_pss_kb", "peak PSS (MB)"],
 ];
+// Every program against the baseline (a default web view); the shell's own
+// cost against the bare web view with the program's engine settings.
 for (const [figures, format] of [[milestones, ms], [memories, mb]]) {
   for (const [figure, label, limit] of figures) {
-    for (const program of ["marzelis", "baseline", "vanilla"]) {
+    for (const program of ["marzelis", "unconfined", "settings", "baseline", "vanilla"]) {
       const ratio = program === "baseline" ? undefined : pairedRatio(runs, figure, program, "baseline");
-      const target = program === "marzelis" && limit !== undefined ? verdict(ratio, limit) : "";
-      row(label, names[program], of(program, figure), format, ratio, target);
+      row(label, names[program], of(program, figure), format, ratio);
+    }
+    if (limit !== undefined) {
+      const ratio = pairedRatio(runs, figure, "marzelis", "settings");
+      row(label, "marzelis / bare web view with its engine settings", of("marzelis", figure), format, ratio,
+        verdict(ratio, limit));
     }
   }
 }
-row("first frame (ms), moonshot", "marzelis / vanilla page", of("marzelis", "frame_ms"), ms,
-  pairedRatio(runs, "frame_ms", "marzelis", "vanilla"), verdict(pairedRatio(runs, "frame_ms", "marzelis", "vanilla"), 1.2));
+
+// What the engine settings are for, against the web view a user would build.
+const peakRatio = pairedRatio(runs, "peak_rss_kb", "marzelis", "baseline");
+row("peak RSS (MB), goal", "marzelis / baseline, same page", of("marzelis", "peak_rss_kb"), mb, peakRatio,
+  verdict(peakRatio, 0.85));
+const frameRatio = pairedRatio(runs, "frame_ms", "marzelis", "vanilla");
+row("first frame (ms), goal", "marzelis / vanilla page", of("marzelis", "frame_ms"), ms, frameRatio,
+  verdict(frameRatio, 0.95));
+row("first frame (ms), moonshot", "marzelis / vanilla page", of("marzelis", "frame_ms"), ms, frameRatio,
+  verdict(frameRatio, 0.9));
 
 // The program with the font host swallowing traffic (connections accepted and
 // never answered), against the program offline (the font host's name does not
@@ -84,7 +104,8 @@ row("first frame (ms), font host swallows traffic", "marzelis, font host tarpitt
 row("first frame (ms), font host swallows traffic", "marzelis, offline", of("offline", "frame_ms"), ms);
 
 // In the page: script start to the first commit into the mount element, read
-// in the baseline serving the page build with a start mark ("timed").
+// in the bare web view with the program's engine settings serving the page
+// build with a start mark ("timed").
 const scriptRatio = pairedRatio(runs, "script_to_ready_ms", "timed", "vanilla");
 row("script start -> page ready, in page (ms)", "marzelis page", of("timed", "script_to_ready_ms"), ms, scriptRatio,
   "as low as the component set allows");

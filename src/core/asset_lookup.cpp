@@ -71,9 +71,9 @@ void write_to_stderr(std::string_view line) {
   std::fflush(stderr);
 }
 
-std::string fallback_line(std::string_view path) {
+std::string escape_controls(std::string_view text) {
   std::string shown;
-  for (const char c : path) {
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       constexpr std::string_view kHex = "0123456789abcdef";
@@ -84,6 +84,11 @@ std::string fallback_line(std::string_view path) {
       shown += c;
     }
   }
+  return shown;
+}
+
+std::string fallback_line(std::string_view path) {
+  const std::string shown = escape_controls(path);
   return "Asset `" + shown + "` not found; fallback to " + shown + ".html\n";
 }
 

@@ -19,8 +19,12 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> strea
 using LineSink = std::function<void(std::string_view line)>;
 void write_to_stderr(std::string_view line);
 
-// The line written when a path is not in the table. Control characters of the
-// path are written as \xHH so that the line stays one line.
+// The text with each control character written as \xHH, so that a line that
+// quotes it stays one line.
+std::string escape_controls(std::string_view text);
+
+// The line written when a path is not in the table, the path's control
+// characters escaped.
 std::string fallback_line(std::string_view path);
 
 struct AssetHit {

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <glib-object.h>
 #include <glib.h>
 
 #include <memory>
 
 namespace marzelis {
 
-// Owners of the GLib values that are not GObjects, each freed by its own
-// call. The shell's GObject owners (shell/gobject_ptr.h) build on these.
+// Owners of GLib values: GObjects, and the values that are not GObjects, each
+// freed by its own call. The shell's owners (shell/gobject_ptr.h) build on these.
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// Owns one reference to a GObject.
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct GErrorDeleter {
   void operator()(GError* error) const { g_error_free(error); }

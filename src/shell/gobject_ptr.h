@@ -8,17 +8,10 @@
 
 namespace marzelis::shell {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-// Owns one reference to a GObject.
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
 // The GLib owners, under the shell's names as well.
 using marzelis::GCharPtr;
 using marzelis::GErrorPtr;
+using marzelis::GObjectPtr;
 
 // Takes over a reference the caller already owns (a constructor's result).
 template <class T>

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "shell/app_scheme.h"
+#include "shell/sandbox.h"
 
 namespace marzelis::shell {
 
 GObjectPtr<WebKitWebView> create_web_view() {
-  const auto context = adopt(webkit_web_context_new());
+  const auto context = new_confined_web_context();
   const auto content = adopt(webkit_user_content_manager_new());
   auto view =
       retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
@@ -25,6 +26,11 @@ GObjectPtr<WebKitWebView> create_web_view() {
   webkit_settings_set_user_agent(settings, nullptr);
   // No inspector in the context menu.
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Drawn without the compositor: the page has no 3D, video, WebGL or canvas
+  // for it to speed up, and it costs start-up time and memory (GL, in software
+  // where there is no GPU).
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return view;
 }
 

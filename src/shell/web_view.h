@@ -11,7 +11,8 @@
 namespace marzelis::shell {
 
 // A web view on a fresh web context and user content manager, with the
-// settings of every window: no developer extras, the engine's user agent.
+// settings of every window: no developer extras, the engine's user agent, no
+// compositor; its web process confined where the system allows.
 GObjectPtr<WebKitWebView> create_web_view();
 
 // Serves `assets` through the app scheme on the view's context, then loads `url`.

@@ -1,10 +1,13 @@
 // The page's look in the engine users get: the compiled-in page in a real web
 // view, brought into a state and drawn as a snapshot of the whole document,
-// compared with golden pictures taken from the page as it should look. Only
-// anti-aliasing may differ: a channel may move by a few levels and a few
-// pixels at glyph edges may move further. Each render is written to the build
-// folder, so a failing picture can be looked at (and taken as the new golden
-// one when the look changed on purpose).
+// compared with golden pictures taken from the page as it should look. Where
+// the whole document fits in the view, what the X screen shows of the view is
+// compared with the same picture first: the engine's way onto the screen (with
+// or without its compositor) must not change the look either. Only anti-aliasing
+// may differ: a channel may move by a few levels and a few pixels at glyph
+// edges may move further. Each render is written to the build folder, so a
+// failing picture can be looked at (and taken as the new golden one when the
+// look changed on purpose).
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -89,10 +92,46 @@ class PageLook : public WebViewTest, public ::testing::WithParamInterface<LookCa
         << "the page drew no field";
   }
 
-  // The whole document drawn by the engine, with nothing focused, once every
-  // font has settled, the transitions that the blur started have ended and two
-  // frames have passed.
-  Surface snapshot() {
+  // What the X screen shows where the view is, read back from the server's
+  // root window as a screenshot tool reads it, once two reads 100 ms apart
+  // agree: the last frame may still be on its way to the screen.
+  Surface on_screen() {
+    GtkAllocation area;
+    gtk_widget_get_allocation(GTK_WIDGET(view()), &area);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view())), &x, &y);
+    const auto read = [&] {
+      Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height),
+                      cairo_surface_destroy);
+      GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x + area.x,
+                                                     y + area.y, area.width, area.height);
+      if (pixels != nullptr) {
+        cairo_t* cr = cairo_create(surface.get());
+        gdk_cairo_set_source_pixbuf(cr, pixels, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        g_object_unref(pixels);
+      }
+      return surface;
+    };
+    Surface last = read();
+    for (int tries = 0; tries < 50; ++tries) {
+      spin_for(0.1);
+      Surface now = read();
+      if (differing_pixels(now.get(), last.get()) == 0) return now;
+      last = std::move(now);
+    }
+    return last;
+  }
+
+  // Brings the page to rest: nothing focused, every font settled, the
+  // transitions that the blur started ended and two frames passed. A scroll
+  // area whose content grew shows its overlay scrollbars for a while, then
+  // fades them out; drawn without the compositor, they are in the snapshot
+  // as well, and at times they stay up to a few seconds. So when a state
+  // grew a scroll area, the page is given that time too.
+  void settle(bool scroll_areas_grew) {
     EXPECT_TRUE(
         evaluate("document.activeElement?.blur();"
                  "await document.fonts.ready;"
@@ -101,6 +140,11 @@ class PageLook : public WebViewTest, public ::testing::WithParamInterface<LookCa
                  "await new Promise(requestAnimationFrame);"
                  "await new Promise(requestAnimationFrame);"
                  "return true;"));
+    if (scroll_areas_grew) spin_for(6);
+  }
+
+  // The whole document drawn by the engine.
+  Surface snapshot() {
     struct Call {
       bool done = false;
       cairo_surface_t* surface = nullptr;
@@ -150,18 +194,30 @@ TEST_P(PageLook, MatchesItsGoldenPicture) {
     ASSERT_TRUE(wait_for("document.querySelector('tbody td:nth-child(2)').textContent !== ''"));
   }
 
-  const Surface shot = snapshot();
-  ASSERT_NE(shot.get(), nullptr) << "no snapshot";
+  settle(look.calculate || fields > 1);
   const std::filesystem::path out = std::filesystem::path(MARZELIS_LOOK_OUTPUT) / look.name;
   std::filesystem::create_directories(out.parent_path());
-  ASSERT_EQ(cairo_surface_write_to_png(shot.get(), (out.string() + ".png").c_str()),
-            CAIRO_STATUS_SUCCESS);
-
   const std::string golden_path = std::string(MARZELIS_LOOK_GOLDEN) + "/" + look.name + ".png";
   const Surface golden(cairo_image_surface_create_from_png(golden_path.c_str()),
                        cairo_surface_destroy);
   ASSERT_EQ(cairo_surface_status(golden.get()), CAIRO_STATUS_SUCCESS)
       << "no golden picture " << golden_path;
+
+  // The screen first, with the page as it is.
+  if (cairo_image_surface_get_width(golden.get()) == look.width &&
+      cairo_image_surface_get_height(golden.get()) == look.height) {
+    const Surface screen = on_screen();
+    ASSERT_EQ(cairo_surface_write_to_png(screen.get(), (out.string() + "-screen.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    EXPECT_LE(differing_pixels(screen.get(), golden.get()), kPixelsBeyondTolerance)
+        << "the screen differs from " << golden_path << "; it shows " << out.string()
+        << "-screen.png";
+  }
+
+  const Surface shot = snapshot();
+  ASSERT_NE(shot.get(), nullptr) << "no snapshot";
+  ASSERT_EQ(cairo_surface_write_to_png(shot.get(), (out.string() + ".png").c_str()),
+            CAIRO_STATUS_SUCCESS);
   const long differing = differing_pixels(shot.get(), golden.get());
   EXPECT_NE(differing, -1) << "the page was drawn at another size than " << golden_path;
   EXPECT_LE(differing, kPixelsBeyondTolerance)
