@@ -1,5 +1,7 @@
 #include "shell/paint_deadline.h"
 
+#include <string_view>
+
 namespace marzelis::shell {
 namespace {
 
@@ -66,11 +68,9 @@ void PaintDeadline::disarm() {
 
 void PaintDeadline::on_load_changed(WebKitWebView*, WebKitLoadEvent event,
                                     PaintDeadline* self) noexcept {
-  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED) self->disarm();
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    self->disarm();
-    self->arm(kParsingRetryMs);
-  }
+  if (event == WEBKIT_LOAD_REDIRECTED) return;
+  self->disarm();
+  if (event == WEBKIT_LOAD_COMMITTED) self->arm(kParsingRetryMs);
 }
 
 gboolean PaintDeadline::on_deadline(gpointer data) noexcept {
