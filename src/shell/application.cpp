@@ -7,7 +7,8 @@
 #include "core/main_thread.h"
 #include "core/url.h"
 #include "core/window_label.h"
-#include "shell/web_view.h"
+#include "shell/page_view.h"
+#include "shell/sandbox.h"
 
 namespace marzelis::shell {
 namespace {
@@ -38,6 +39,8 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     fatal_report("the event loop must be created on the main thread", "");
   }
 
+  // Meanwhile the probe runs, on a thread of its own.
+  SandboxVerdict sandbox;
   auto app = std::make_unique<Application>(
       adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS)));
   GtkApplication* gtk_app = app->gtk_application();
@@ -51,10 +54,14 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
   for (const PlannedWindow& plan : planned) {
     auto window = std::make_unique<Window>(gtk_app, plan.attributes, record.icon);
     if (plan.attributes.center) window->center();
-    window->attach_web_view(create_web_view(), plan.settings.file_drop);
-    std::string url = page_url(plan.settings.page);
-    load_page(window->web_view(), record.assets, record.config.security_policy, url);
-    window->recover_page(std::move(url));
+    PageView& page = window->attach_page(std::make_unique<PageView>(PageSetup{
+        .assets = record.assets,
+        .policy = record.config.security_policy,
+        .url = page_url(plan.settings.page),
+        .confined = sandbox.confined(),
+        .file_drop = plan.settings.file_drop,
+    }));
+    page.load();
     app->windows_.push_back(std::move(window));
   }
   return app;
