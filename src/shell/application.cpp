@@ -39,8 +39,6 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     fatal_report("the event loop must be created on the main thread", "");
   }
 
-  // Meanwhile the probe runs, on a thread of its own.
-  SandboxVerdict sandbox;
   auto app = std::make_unique<Application>(
       adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS)));
   GtkApplication* gtk_app = app->gtk_application();
@@ -51,6 +49,8 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     fatal_report("failed to initialise the toolkit's backend", error ? error->message : "");
   }
 
+  // Worked out once, for every page view; the first one's set-up starts the probe.
+  SandboxVerdict sandbox;
   for (const PlannedWindow& plan : planned) {
     auto window = std::make_unique<Window>(gtk_app, plan.attributes, record.icon);
     if (plan.attributes.center) window->center();
@@ -58,7 +58,7 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
         .assets = record.assets,
         .policy = record.config.security_policy,
         .url = page_url(plan.settings.page),
-        .confined = sandbox.confined(),
+        .sandbox = sandbox,
         .file_drop = plan.settings.file_drop,
     }));
     page.load();

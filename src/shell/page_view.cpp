@@ -7,16 +7,20 @@
 namespace marzelis::shell {
 namespace {
 
-// A new web context whose web processes run under bwrap when `confined`.
-GObjectPtr<WebKitWebContext> new_web_context(bool confined) {
+// A new web context whose web processes run under bwrap when the system can
+// make the sandbox.
+GObjectPtr<WebKitWebContext> new_web_context(SandboxVerdict& sandbox) {
+  // The trial run of the sandbox takes about as long as the engine's set-up of
+  // a context, so the first one runs on a thread of its own meanwhile.
+  sandbox.start();
   auto context = adopt(webkit_web_context_new());
-  webkit_web_context_set_sandbox_enabled(context.get(), confined ? TRUE : FALSE);
+  webkit_web_context_set_sandbox_enabled(context.get(), sandbox.confined() ? TRUE : FALSE);
   return context;
 }
 
 // A web view on a fresh web context and user content manager.
-GObjectPtr<WebKitWebView> new_web_view(bool confined) {
-  const auto context = new_web_context(confined);
+GObjectPtr<WebKitWebView> new_web_view(SandboxVerdict& sandbox) {
+  const auto context = new_web_context(sandbox);
   const auto content = adopt(webkit_user_content_manager_new());
   return retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
                                              "user-content-manager", content.get(), nullptr)));
@@ -49,7 +53,7 @@ void apply_engine_settings(WebKitSettings* settings) {
 
 PageView::PageView(PageSetup setup)
     : url_(std::move(setup.url)),
-      view_(new_web_view(setup.confined)),
+      view_(new_web_view(setup.sandbox)),
       file_drop_(setup.file_drop ? std::make_unique<FileDrop>(widget()) : nullptr),
       paint_deadline_(view_.get()),
       recovery_(view_.get(), url_, std::move(setup.sink)) {

@@ -14,6 +14,7 @@
 #include "shell/file_drop.h"
 #include "shell/page_recovery.h"
 #include "shell/paint_deadline.h"
+#include "shell/sandbox.h"
 
 namespace marzelis::shell {
 
@@ -23,7 +24,7 @@ struct PageSetup {
   const AssetTable& assets;                // served through the app scheme
   std::optional<std::string_view> policy;  // written into every HTML document
   std::string url;                         // loaded first, and again after a crash
-  bool confined = false;                   // web processes under bwrap (the sandbox verdict)
+  SandboxVerdict& sandbox;                 // whether its web processes run under bwrap
   bool file_drop = false;                  // dropped files taken by the shell, not the page
   LineSink sink = write_to_stderr;         // where the recovery's one line goes
 };

@@ -5,11 +5,14 @@
 
 namespace marzelis::shell {
 
-SandboxVerdict::SandboxVerdict()
-    : refusal_(std::async(std::launch::async, [] { return sandbox_refusal(this_system()); })) {}
+void SandboxVerdict::start() {
+  if (confined_ || refusal_.valid()) return;
+  refusal_ = std::async(std::launch::async, [] { return sandbox_refusal(this_system()); });
+}
 
 bool SandboxVerdict::confined() {
   if (!confined_) {
+    start();
     const std::optional<std::string> line = refusal_.get();
     if (line) write_to_stderr(*line);
     confined_ = !line;

@@ -75,7 +75,7 @@ class EntryDocumentFault : public ::testing::Test {
     page_ = std::make_unique<PageView>(PageSetup{.assets = table,
                                                  .policy = "default-src 'self'",
                                                  .url = std::string(kAppOrigin),
-                                                 .confined = marzelis::testing::confined()});
+                                                 .sandbox = marzelis::testing::sandbox()});
     WebKitWebView* view = page_->web_view();
     gtk_container_add(GTK_CONTAINER(window_.get()), page_->widget());
     gtk_widget_show_all(GTK_WIDGET(window_.get()));

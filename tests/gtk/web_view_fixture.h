@@ -52,9 +52,9 @@ inline void spin_for(double seconds) {
 
 // The sandbox verdict of this test process, worked out once as the program
 // works out its own.
-inline bool confined() {
+inline shell::SandboxVerdict& sandbox() {
   static shell::SandboxVerdict verdict;
-  return verdict.confined();
+  return verdict;
 }
 
 // A weak pointer to a GObject. GObject clears it when the object is disposed:
@@ -117,7 +117,7 @@ class WebViewTest : public ::testing::Test {
         .assets = table,
         .policy = policy,
         .url = std::string(url),
-        .confined = confined(),
+        .sandbox = sandbox(),
         .sink = recovery_lines_,
     });
     gtk_container_add(GTK_CONTAINER(window_), page_->widget());
