@@ -2,46 +2,59 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps test-deps configure build run test package
+.PHONY: deps package-deps test-deps configure configure-tests build run test package
 
-# Packages: `make run` installs what building and starting the program needs,
-# `make test` adds the test tools.
+# Packages: `make run` and `make build` install what building and starting the
+# program needs, `make package` adds the package tools, `make test` the test
+# tools and libraries.
 deps:
 	@./scripts/install-deps run
+
+package-deps:
+	@./scripts/install-deps package
 
 test-deps:
 	@./scripts/install-deps test
 
-# Configured once; Ninja configures again by itself when a CMake file changes.
+# Configured once, the tests off; Ninja configures again by itself when a
+# CMake file changes.
 configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
-# Everything, the tests too: their discovery runs them on a display of their own.
-build: test-deps configure
+# The same build folder with the tests on, once their tools are there.
+configure-tests: test-deps
+	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DBUILD_TESTING=ON >/dev/null
+
+# The program, its page and the files it installs with; the tests as well in a
+# build folder that `make test` has turned them on in.
+build: configure
 	@cmake --build $(BUILD)
 
-# Only the program and what it is made of, not the tests.
+# Only the program and what it is made of.
 run: configure
 	@cmake --build $(BUILD) --target marzelis
 	$(BUILD)/marzelis
 
-test: test-deps build
+test: configure-tests
+	@cmake --build $(BUILD)
 	@BUILD=$(BUILD) ./scripts/run-tests
 
 # The Debian package of the installed tree: $(BUILD)/marzelis_<version>_<arch>.deb
-package: test-deps build
+package: package-deps configure
 	@cmake --build $(BUILD) --target package
 
 # Start-up, request serving, memory and page weight side by side with a bare
 # web view; prints the table (raw results in $(BUILD)/bench). Not part of `make test`.
 .PHONY: bench
-bench: test-deps configure
+bench: configure-tests
 	@cmake --build $(BUILD) -j2 --target bench
 
 # valgrind memcheck of the display-free unit test programs; summaries printed,
 # logs in $(BUILD)/memcheck. Not part of `make test`.
 .PHONY: check-memory
-check-memory: test-deps build
+check-memory: configure-tests
+	@cmake --build $(BUILD)
 	@BUILD=$(BUILD) ./scripts/check-memory
 
 # The long fuzz run: every target of fuzz/ for FUZZ_SECONDS (10 minutes) each,

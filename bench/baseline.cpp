@@ -16,11 +16,11 @@
 #include "core/asset_lookup.h"
 #include "core/asset_table.h"
 #include "core/content_type.h"
-#include "shell/gobject_ptr.h"
+#include "core/glib_ptr.h"
 
 namespace {
 
-using marzelis::shell::adopt;
+using marzelis::adopt;
 
 constexpr std::string_view kScheme = "bench";
 constexpr std::string_view kOrigin = "bench://page";

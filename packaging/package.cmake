@@ -89,6 +89,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-roboto)
 include(CPack)
 
+# The checks of the installed tree and of the package, with the tests only.
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
 set(MARZELIS_INSTALL_TESTS ${CMAKE_SOURCE_DIR}/tests/install)
 set(MARZELIS_TEST_DEB_DIR ${CMAKE_BINARY_DIR}/test-deb)
 add_test(NAME install.validate_data COMMAND ${MARZELIS_INSTALL_TESTS}/validate-data ${CMAKE_SOURCE_DIR}/data)

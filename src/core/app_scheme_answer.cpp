@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/asset_lookup.h"
 #include "core/content_type.h"
 #include "core/html_policy.h"
 #include "core/request_path.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <variant>
 
-#include "core/asset_lookup.h"
 #include "core/asset_table.h"
 #include "core/glib_ptr.h"
+#include "core/line_sink.h"
 
 namespace marzelis {
 

@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "core/request_path.h"
@@ -64,27 +63,6 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> strea
         return std::nullopt;
     }
   }
-}
-
-void write_to_stderr(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
-std::string escape_controls(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
 }
 
 std::string fallback_line(std::string_view path) {

@@ -1,27 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/asset_table.h"
+#include "core/line_sink.h"
 
 namespace marzelis {
 
 // The whole of one Brotli stream, or nothing when it does not decode or ends
 // before its last block.
 std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> stream);
-
-// Where the fallback line goes: standard error in the program, a buffer in tests.
-using LineSink = std::function<void(std::string_view line)>;
-void write_to_stderr(std::string_view line);
-
-// The text with each control character written as \xHH, so that a line that
-// quotes it stays one line.
-std::string escape_controls(std::string_view text);
 
 // The line written when a path is not in the table, the path's control
 // characters escaped.

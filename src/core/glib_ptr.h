@@ -8,7 +8,7 @@
 namespace marzelis {
 
 // Owners of GLib values: GObjects, and the values that are not GObjects, each
-// freed by its own call. The shell's owners (shell/gobject_ptr.h) build on these.
+// freed by its own call.
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -17,6 +17,18 @@ struct GObjectUnref {
 // Owns one reference to a GObject.
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// Takes over a reference the caller already owns (a constructor's result).
+template <class T>
+GObjectPtr<T> adopt(T* object) {
+  return GObjectPtr<T>(object);
+}
+
+// Adds a reference of our own; sinks a floating one, as for a new widget.
+template <class T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(static_cast<T*>(g_object_ref_sink(object)));
+}
 
 struct GErrorDeleter {
   void operator()(GError* error) const { g_error_free(error); }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/process_run.h"
+
 namespace marzelis {
 
 // The two programs the engine starts its confined web process with. When
@@ -18,19 +20,6 @@ inline constexpr std::string_view kDbusProxy = "/usr/bin/xdg-dbus-proxy";
 // How long the trial run of the sandbox may take before the shell gives up on
 // it: the page does not start loading before it has ended.
 inline constexpr std::chrono::milliseconds kTrialLimit{2000};
-
-// How a program run with a time limit ended.
-struct RunEnd {
-  enum class Kind { exited, signalled, timed_out, not_started };
-  Kind kind = Kind::exited;
-  int code = 0;            // the exit status, or the signal that ended it
-  std::string error_text;  // what it wrote on standard error, or why it did not start
-};
-
-// Runs `argv` with no input and its standard output discarded until it ends;
-// when it has not ended after `limit`, it is killed. Only the first 4 KiB of
-// its standard error are kept.
-RunEnd run_with_limit(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 // The trial: bwrap making what the engine asks of it for a web process (new
 // UTS, IPC, PID, network and mount namespaces, with /proc and /dev mounted

@@ -9,8 +9,8 @@
 
 #include "core/app_origin.h"
 #include "core/app_scheme_answer.h"
-#include "core/asset_lookup.h"
-#include "shell/gobject_ptr.h"
+#include "core/glib_ptr.h"
+#include "core/line_sink.h"
 
 namespace marzelis::shell {
 

@@ -7,7 +7,8 @@
 #include "core/main_thread.h"
 #include "core/url.h"
 #include "core/window_label.h"
-#include "shell/web_view.h"
+#include "shell/page_view.h"
+#include "shell/sandbox.h"
 
 namespace marzelis::shell {
 namespace {
@@ -48,13 +49,19 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     fatal_report("failed to initialise the toolkit's backend", error ? error->message : "");
   }
 
+  // Worked out once, for every page view; the first one's set-up starts the probe.
+  SandboxVerdict sandbox;
   for (const PlannedWindow& plan : planned) {
     auto window = std::make_unique<Window>(gtk_app, plan.attributes, record.icon);
     if (plan.attributes.center) window->center();
-    window->attach_web_view(create_web_view(), plan.settings.file_drop);
-    std::string url = page_url(plan.settings.page);
-    load_page(window->web_view(), record.assets, record.config.security_policy, url);
-    window->recover_page(std::move(url));
+    PageView& page = window->attach_page(std::make_unique<PageView>(PageSetup{
+        .assets = record.assets,
+        .policy = record.config.security_policy,
+        .url = page_url(plan.settings.page),
+        .sandbox = sandbox,
+        .file_drop = plan.settings.file_drop,
+    }));
+    page.load();
     app->windows_.push_back(std::move(window));
   }
   return app;

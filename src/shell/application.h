@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/glib_ptr.h"
 #include "core/result.h"
-#include "shell/gobject_ptr.h"
 #include "shell/window.h"
 
 namespace marzelis::shell {
@@ -20,7 +20,7 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   GtkApplication* gtk_application() const { return application_.get(); }
-  // The first configured window; its web view is already loading the page.
+  // The first configured window; its page is already loading.
   Window& main_window() const { return *windows_.front(); }
 
  private:

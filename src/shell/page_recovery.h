@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/asset_lookup.h"
+#include "core/line_sink.h"
 #include "core/reload_guard.h"
 
 namespace marzelis::shell {

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/gobject_ptr.h"
+#include "core/glib_ptr.h"
 
 namespace marzelis::shell {
 

@@ -1,27 +1,23 @@
 #include "shell/sandbox.h"
 
-#include <future>
-#include <optional>
-#include <string>
-
-#include "core/asset_lookup.h"
+#include "core/line_sink.h"
 #include "core/sandbox_probe.h"
 
 namespace marzelis::shell {
 
-GObjectPtr<WebKitWebContext> new_confined_web_context() {
-  // The trial run of the sandbox takes about as long as the engine's set-up of
-  // a context, so it runs on a thread of its own meanwhile.
-  static std::shared_future<std::optional<std::string>> refusal =
-      std::async(std::launch::async, [] { return sandbox_refusal(this_system()); }).share();
-  auto context = adopt(webkit_web_context_new());
-  static const bool confined = [] {
-    const std::optional<std::string>& line = refusal.get();
+void SandboxVerdict::start() {
+  if (confined_ || refusal_.valid()) return;
+  refusal_ = std::async(std::launch::async, [] { return sandbox_refusal(this_system()); });
+}
+
+bool SandboxVerdict::confined() {
+  if (!confined_) {
+    start();
+    const std::optional<std::string> line = refusal_.get();
     if (line) write_to_stderr(*line);
-    return !line;
-  }();
-  webkit_web_context_set_sandbox_enabled(context.get(), confined ? TRUE : FALSE);
-  return context;
+    confined_ = !line;
+  }
+  return *confined_;
 }
 
 }  // namespace marzelis::shell

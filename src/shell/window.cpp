@@ -98,7 +98,7 @@ Window::Window(GtkApplication* application, const WindowAttributes& a, WindowIco
 
 Window::~Window() {
   g_signal_handlers_disconnect_by_data(window_.get(), this);
-  if (web_view_) g_signal_handlers_disconnect_by_data(web_view_.get(), this);
+  if (page_) g_signal_handlers_disconnect_by_data(page_->web_view(), this);
 }
 
 void Window::center() {
@@ -116,21 +116,16 @@ void Window::center() {
   queue(window_.get(), [target](GtkWindow* w) { gtk_window_move(w, target.x, target.y); });
 }
 
-void Window::attach_web_view(GObjectPtr<WebKitWebView> view, bool file_drop) {
-  web_view_ = std::move(view);
-  GtkWidget* widget = GTK_WIDGET(web_view_.get());
+PageView& Window::attach_page(std::unique_ptr<PageView> page) {
+  page_ = std::move(page);
+  GtkWidget* widget = page_->widget();
   gtk_box_pack_start(box_, widget, TRUE, TRUE, 0);
   gtk_widget_grab_focus(widget);
-  if (file_drop) file_drop_ = std::make_unique<FileDrop>(widget);
-  paint_deadline_ = std::make_unique<PaintDeadline>(web_view_.get());
-  g_signal_connect(web_view_.get(), "close", G_CALLBACK(on_web_view_close), this);
+  g_signal_connect(page_->web_view(), "close", G_CALLBACK(on_web_view_close), this);
   if (gtk_widget_get_visible(GTK_WIDGET(window_.get()))) {
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
   }
-}
-
-void Window::recover_page(std::string url) {
-  page_recovery_ = std::make_unique<PageRecovery>(web_view_.get(), std::move(url));
+  return *page_;
 }
 
 gboolean Window::on_delete(GtkWidget* widget, GdkEvent*, Window*) noexcept {
@@ -140,8 +135,8 @@ gboolean Window::on_delete(GtkWidget* widget, GdkEvent*, Window*) noexcept {
 }
 
 gboolean Window::on_focus_in(GtkWidget* widget, GdkEvent*, Window* self) noexcept {
-  if (self->web_view_ && gtk_widget_get_visible(widget)) {
-    gtk_widget_grab_focus(GTK_WIDGET(self->web_view_.get()));
+  if (self->page_ && gtk_widget_get_visible(widget)) {
+    gtk_widget_grab_focus(self->page_->widget());
   }
   return GDK_EVENT_PROPAGATE;
 }

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <webkit2/webkit2.h>
+#include <gtk/gtk.h>
 
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "core/app_record.h"
+#include "core/glib_ptr.h"
 #include "core/window_settings.h"
-#include "shell/file_drop.h"
-#include "shell/gobject_ptr.h"
-#include "shell/page_recovery.h"
-#include "shell/paint_deadline.h"
+#include "shell/page_view.h"
 
 namespace marzelis::shell {
 
@@ -31,20 +26,13 @@ class Window {
   // monitor; without a monitor the window stays where it is.
   void center();
 
-  // Packs `view` below the menu bar and gives it the keyboard focus. With
-  // `file_drop`, dropped files are taken by the shell instead of the page.
-  // Style sheets from the network hold the page's first paint for a bounded
-  // time only (PaintDeadline).
-  void attach_web_view(GObjectPtr<WebKitWebView> view, bool file_drop);
-
-  // Loads `url` again whenever the web view's web process dies, until the
-  // process keeps dying (PageRecovery).
-  void recover_page(std::string url);
+  // Packs `page` below the menu bar, gives it the keyboard focus and shows it
+  // with the window; the window holds it from now on, and closes when the
+  // page asks it to.
+  PageView& attach_page(std::unique_ptr<PageView> page);
 
   GtkWindow* gtk_window() const { return window_.get(); }
-  WebKitWebView* web_view() const { return web_view_.get(); }
-  // Null unless the web view takes file drops.
-  FileDrop* file_drop() const { return file_drop_.get(); }
+  PageView& page() const { return *page_; }
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, Window* self) noexcept;
@@ -55,10 +43,7 @@ class Window {
 
   GObjectPtr<GtkWindow> window_;
   GtkBox* box_ = nullptr;  // owned by the window
-  GObjectPtr<WebKitWebView> web_view_;
-  std::unique_ptr<FileDrop> file_drop_;
-  std::unique_ptr<PaintDeadline> paint_deadline_;
-  std::unique_ptr<PageRecovery> page_recovery_;
+  std::unique_ptr<PageView> page_;
 
   // The size and scale factor as last reported by the toolkit, for centring.
   PixelSize size_;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/app_scheme_answer.h"
-#include "core/asset_lookup.h"
 #include "core/asset_table.h"
+#include "core/line_sink.h"
 #include "pack/brotli_encoder.h"
 #include "pack/built_asset_table.h"
 #include "pack/policy_hash_source.h"

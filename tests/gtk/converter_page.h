@@ -26,7 +26,7 @@ inline bool run_tool(std::vector<std::string> argv) {
   if (!g_spawn_async(nullptr, args.data(), nullptr,
                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
                      nullptr, nullptr, &pid, &raw_error)) {
-    const shell::GErrorPtr error(raw_error);
+    const GErrorPtr error(raw_error);
     ADD_FAILURE() << argv.front() << ": " << error->message;
     return false;
   }
@@ -47,7 +47,7 @@ inline bool run_tool(std::vector<std::string> argv) {
   spin_until([&] { return exit.done; }, 600);
   GError* wait_error = nullptr;
   const bool ok = g_spawn_check_wait_status(exit.status, &wait_error);
-  const shell::GErrorPtr error(wait_error);
+  const GErrorPtr error(wait_error);
   EXPECT_TRUE(ok) << argv.front() << " " << argv[1] << ": " << (error ? error->message : "");
   return ok;
 }

@@ -16,10 +16,10 @@
 
 #include "core/app_origin.h"
 #include "core/asset_table.h"
+#include "core/glib_ptr.h"
 #include "pack/brotli_encoder.h"
 #include "pack/built_asset_table.h"
-#include "shell/gobject_ptr.h"
-#include "shell/web_view.h"
+#include "shell/page_view.h"
 #include "web_view_fixture.h"
 
 namespace marzelis::shell {
@@ -62,18 +62,29 @@ class EntryDocumentFault : public ::testing::Test {
 
   void SetUp() override {
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
-    view_ = create_web_view();
-    gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_.get()));
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
-    g_signal_connect(view_.get(), "load-failed", G_CALLBACK(on_load_failed), &events_);
-    g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), &events_);
-    g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                     &events_);
   }
 
   void TearDown() override {
-    g_signal_handlers_disconnect_by_data(view_.get(), &events_);
+    if (page_) g_signal_handlers_disconnect_by_data(page_->web_view(), &events_);
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  }
+
+  // The shell's page view serving `table` at the bare origin, in the window, loading.
+  WebKitWebView* show(const AssetTable& table) {
+    page_ = std::make_unique<PageView>(PageSetup{.assets = table,
+                                                 .policy = "default-src 'self'",
+                                                 .url = std::string(kAppOrigin),
+                                                 .sandbox = marzelis::testing::sandbox()});
+    WebKitWebView* view = page_->web_view();
+    gtk_container_add(GTK_CONTAINER(window_.get()), page_->widget());
+    gtk_widget_show_all(GTK_WIDGET(window_.get()));
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &events_);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &events_);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     &events_);
+    page_->load();
+    return view;
   }
 
   // Runs the main loop until the current load has finished, for at most 30 s.
@@ -89,14 +100,14 @@ class EntryDocumentFault : public ::testing::Test {
     const std::string origin(kAppOrigin);
     const std::string failure =
         std::string(g_quark_to_string(G_FILE_ERROR)) + "/0: Could not get requested file.";
-    load_page(view_.get(), table, "default-src 'self'", origin);
+    WebKitWebView* view = show(table);
     EXPECT_EQ(wait_for_load().error, failure) << origin;
     for (const std::string& uri : {origin + "/index.html", origin + "/nothing/here?x=1"}) {
-      webkit_web_view_load_uri(view_.get(), uri.c_str());
+      webkit_web_view_load_uri(view, uri.c_str());
       EXPECT_EQ(wait_for_load().error, failure) << uri;
     }
     const std::string robots = origin + "/robots.txt";
-    webkit_web_view_load_uri(view_.get(), robots.c_str());
+    webkit_web_view_load_uri(view, robots.c_str());
     EXPECT_EQ(wait_for_load().error, std::nullopt) << robots;
     EXPECT_FALSE(events_.web_process_ended);
   }
@@ -104,7 +115,7 @@ class EntryDocumentFault : public ::testing::Test {
   // Declared first, so that a built table outlives the view that serves it.
   std::unique_ptr<const BuiltAssetTable> built_;
   GObjectPtr<GtkWindow> window_;
-  GObjectPtr<WebKitWebView> view_;
+  std::unique_ptr<PageView> page_;
   ViewEvents events_;
 };
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/asset_table.h"
-#include "shell/gobject_ptr.h"
+#include "core/glib_ptr.h"
 #include "web_view_fixture.h"
 
 namespace marzelis::testing {
@@ -42,22 +42,22 @@ std::string text_of(JSCValue* value) {
   return text;
 }
 
-shell::GObjectPtr<JSCValue> member(JSCValue* object, const char* name) {
-  return shell::adopt(jsc_value_object_get_property(object, name));
+GObjectPtr<JSCValue> member(JSCValue* object, const char* name) {
+  return adopt(jsc_value_object_get_property(object, name));
 }
 
 // The case table, parsed by JavaScriptCore's own JSON reader.
 std::vector<EditCase> read_cases(const char* path) {
   gchar* json = nullptr;
   if (!g_file_get_contents(path, &json, nullptr, nullptr)) return {};
-  const auto context = shell::adopt(jsc_context_new());
-  const auto table = shell::adopt(jsc_value_new_from_json(context.get(), json));
+  const auto context = adopt(jsc_context_new());
+  const auto table = adopt(jsc_value_new_from_json(context.get(), json));
   g_free(json);
   std::vector<EditCase> cases;
   if (!table || !jsc_value_is_array(table.get())) return cases;
   const int count = jsc_value_to_int32(member(table.get(), "length").get());
   for (int i = 0; i < count; ++i) {
-    const auto item = shell::adopt(jsc_value_object_get_property_at_index(table.get(), i));
+    const auto item = adopt(jsc_value_object_get_property_at_index(table.get(), i));
     EditCase c{text_of(member(item.get(), "name").get()),
                text_of(member(item.get(), "start").get()),
                {},
@@ -68,8 +68,7 @@ std::vector<EditCase> read_cases(const char* path) {
     const auto keys = member(item.get(), "keys");
     const int key_count = jsc_value_to_int32(member(keys.get(), "length").get());
     for (int k = 0; k < key_count; ++k) {
-      c.keys.push_back(
-          text_of(shell::adopt(jsc_value_object_get_property_at_index(keys.get(), k)).get()));
+      c.keys.push_back(text_of(adopt(jsc_value_object_get_property_at_index(keys.get(), k)).get()));
     }
     if (const auto caret = member(item.get(), "caret"); !jsc_value_is_undefined(caret.get())) {
       c.caret = jsc_value_to_int32(caret.get());
@@ -258,7 +257,7 @@ class RegisterField : public WebViewTest {
     GError* raw = nullptr;
     const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
                                   nullptr, nullptr, nullptr, &status, &raw);
-    const shell::GErrorPtr error(raw);
+    const GErrorPtr error(raw);
     ASSERT_TRUE(ran && g_spawn_check_wait_status(status, nullptr))
         << (error ? error->message : "xdotool failed");
     ASSERT_TRUE(wait_for("window.__keyups >= " + std::to_string(sent_)))

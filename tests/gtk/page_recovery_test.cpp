@@ -1,9 +1,7 @@
 // The converter page after its web process dies, in a real window under the
-// display of tests/gtk/with-display: the shell's PageRecovery loads it again,
+// display of tests/gtk/with-display: the page view's recovery loads it again,
 // and the keyboard and a calculation work in the new page; a process that
 // keeps dying is left dead, with one line saying why.
-
-#include "shell/page_recovery.h"
 
 #include <signal.h>
 #include <sys/types.h>
@@ -12,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -64,16 +61,10 @@ std::vector<pid_t> web_processes() {
 class RecoveredPage : public ConverterPage {
  protected:
   void SetUp() override {
+    recovery_lines_ = [this](std::string_view line) { lines_ += line; };
     ConverterPage::SetUp();
     if (HasFatalFailure()) return;
-    recovery_.emplace(view(), std::string(kAppOrigin),
-                      [this](std::string_view line) { lines_ += line; });
     g_signal_connect(view(), "web-process-terminated", G_CALLBACK(on_terminated), this);
-  }
-
-  void TearDown() override {
-    recovery_.reset();
-    ConverterPage::TearDown();
   }
 
   // Ends the page's one web process by a real SIGKILL and waits for the view
@@ -123,8 +114,6 @@ class RecoveredPage : public ConverterPage {
     ++self->deaths_;
     self->reason_ = reason;
   }
-
-  std::optional<shell::PageRecovery> recovery_;
 };
 
 TEST_F(RecoveredPage, ComesBackAfterTheViewTerminatesItsWebProcess) {

@@ -82,9 +82,10 @@ class PageLook : public WebViewTest, public ::testing::WithParamInterface<LookCa
     WebViewTest::SetUp();
     const LookCase& look = GetParam();
     gtk_window_resize(window(), look.width, look.height);
+    // The page view fills the window, so the page lays out at this size from the start.
     ASSERT_TRUE(spin_until([&] {
       GtkAllocation size;
-      gtk_widget_get_allocation(GTK_WIDGET(view()), &size);
+      gtk_widget_get_allocation(GTK_WIDGET(window()), &size);
       return size.width == look.width && size.height == look.height;
     })) << "the window kept another size";
     ASSERT_TRUE(load(page_assets(), kAppPolicy)) << load_error().value_or("timeout");

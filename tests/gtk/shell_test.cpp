@@ -129,14 +129,14 @@ TEST_F(Shell, WindowHoldsAnEmptyMenuBarAboveAFocusedWebView) {
   GList* menu_items = gtk_container_get_children(GTK_CONTAINER(menu_bar));
   EXPECT_EQ(menu_items, nullptr);
   g_list_free(menu_items);
-  EXPECT_EQ(view, GTK_WIDGET(window.web_view()));
+  EXPECT_EQ(view, GTK_WIDGET(window.page().web_view()));
   gboolean expand = FALSE, fill = FALSE;
   gtk_box_query_child_packing(GTK_BOX(box), view, &expand, &fill, nullptr, nullptr);
   EXPECT_TRUE(expand);
   EXPECT_TRUE(fill);
   EXPECT_EQ(gtk_window_get_focus(gtk_window), view);
 
-  WebKitSettings* settings = webkit_web_view_get_settings(window.web_view());
+  WebKitSettings* settings = webkit_web_view_get_settings(window.page().web_view());
   EXPECT_FALSE(webkit_settings_get_enable_developer_extras(settings));
   EXPECT_TRUE(webkit_settings_get_enable_webgl(settings));
   EXPECT_TRUE(webkit_settings_get_enable_page_cache(settings));
@@ -147,7 +147,7 @@ TEST_F(Shell, WindowHoldsAnEmptyMenuBarAboveAFocusedWebView) {
 TEST_F(Shell, TitleStaysWhenThePageChangesItsDocumentTitle) {
   Window& window = open(main_like(data_page("<script>document.title = 'Changed'</script>")));
   ASSERT_TRUE(spin_until([&] {
-    const char* title = webkit_web_view_get_title(window.web_view());
+    const char* title = webkit_web_view_get_title(window.page().web_view());
     return title && std::string_view(title) == "Changed";
   }));
   spin_for(0.2);
@@ -186,7 +186,7 @@ TEST_F(Shell, WebViewTakesTheFocusBackWhenTheWindowIsFocusedAgain) {
 
   gtk_window_present(window);
   ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window); }));
-  EXPECT_EQ(gtk_window_get_focus(window), GTK_WIDGET(shell_window.web_view()));
+  EXPECT_EQ(gtk_window_get_focus(window), GTK_WIDGET(shell_window.page().web_view()));
 }
 
 // The middle of a widget, in root window coordinates.
@@ -210,13 +210,13 @@ void offer_dropped_file(GtkWidget*, GdkDragContext*, GtkSelectionData* data, gui
 
 TEST_F(Shell, DroppedFilesGoToTheShellAndThePageStays) {
   Window& window = open(restored(data_page("<p>drop here</p>")));
-  WebKitWebView* view = window.web_view();
+  WebKitWebView* view = window.page().web_view();
   ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window.gtk_window()); }));
   ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view); }));
   const std::string page = webkit_web_view_get_uri(view);
-  ASSERT_NE(window.file_drop(), nullptr);
+  ASSERT_NE(window.page().file_drop(), nullptr);
   std::vector<std::string> dropped;
-  window.file_drop()->listen([&](const std::vector<std::string>& uris) { dropped = uris; });
+  window.page().file_drop()->listen([&](const std::vector<std::string>& uris) { dropped = uris; });
 
   // A drag source beside the window, offering one file as a file manager does.
   GtkWidget* source = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -250,10 +250,10 @@ TEST_F(Shell, DroppedFilesGoToTheShellAndThePageStays) {
 TEST_F(Shell, ClosingReleasesTheWindowTheWebViewAndTheApplication) {
   using marzelis::testing::WeakPointer;
   Window& window = open(main_like(data_page("<p>closing</p>")));
-  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.web_view()); }));
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.page().web_view()); }));
   const WeakPointer gtk_window(window.gtk_window());
-  const WeakPointer view(window.web_view());
-  const WeakPointer context(webkit_web_view_get_context(window.web_view()));
+  const WeakPointer view(window.page().web_view());
+  const WeakPointer context(webkit_web_view_get_context(window.page().web_view()));
   const WeakPointer application(app_->gtk_application());
 
   // The close button's way: the window and the view in it are destroyed.

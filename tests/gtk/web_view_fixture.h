@@ -1,16 +1,17 @@
 #pragma once
 
 // A real web view in a real GTK window, for tests that run on the display of
-// tests/gtk/with-display. Each test gets a fresh window, web view and web
-// context; load() registers the app scheme through the shell's own code and
-// spins the main loop until the page has loaded, and evaluate() runs script in
-// the page and hands back its result.
+// tests/gtk/with-display. Each test gets a fresh window; load() puts the
+// shell's own page view in it (a fresh web view and web context, the app
+// scheme serving the table given) and spins the main loop until the page has
+// loaded, and evaluate() runs script in the page and hands back its result.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,10 @@
 
 #include "core/app_origin.h"
 #include "core/asset_table.h"
-#include "shell/gobject_ptr.h"
-#include "shell/web_view.h"
+#include "core/glib_ptr.h"
+#include "core/line_sink.h"
+#include "shell/page_view.h"
+#include "shell/sandbox.h"
 
 namespace marzelis::testing {
 
@@ -47,6 +50,13 @@ inline void spin_for(double seconds) {
   spin_until([&] { return g_get_monotonic_time() > until; }, seconds + 1);
 }
 
+// The sandbox verdict of this test process, worked out once as the program
+// works out its own.
+inline shell::SandboxVerdict& sandbox() {
+  static shell::SandboxVerdict verdict;
+  return verdict;
+}
+
 // A weak pointer to a GObject. GObject clears it when the object is disposed:
 // a widget when it is destroyed, any other object when its last reference goes.
 class WeakPointer {
@@ -70,10 +80,47 @@ class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-    view_ = shell::create_web_view();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 1280, 720);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_.get()));
+    gtk_widget_show_all(window_);
+  }
+
+  void TearDown() override {
+    std::optional<WeakPointer> context;
+    if (page_) {
+      g_signal_handlers_disconnect_by_data(view(), this);
+      context.emplace(webkit_web_view_get_context(view()));
+    }
+    if (window_ != nullptr) {
+      gtk_widget_destroy(window_);
+    }
+    resources_.clear();
+    page_.reset();
+    spin_for(0.05);
+    // Nothing of the shell's may keep the view's context once the window and
+    // the fixture have let the view go.
+    if (context) {
+      EXPECT_TRUE(spin_until([&] { return context->cleared(); }, 5))
+          << "the web view or its context outlived the window";
+    }
+  }
+
+  // Null until load().
+  WebKitWebView* view() const { return page_ ? page_->web_view() : nullptr; }
+  GtkWindow* window() const { return GTK_WINDOW(window_); }
+
+  // Puts a page view serving `table` with `policy` into the window and loads
+  // `url`, once a test; true once the load has finished without failing.
+  bool load(const AssetTable& table, std::optional<std::string_view> policy,
+            std::string_view url = kAppOrigin) {
+    page_ = std::make_unique<shell::PageView>(shell::PageSetup{
+        .assets = table,
+        .policy = policy,
+        .url = std::string(url),
+        .sandbox = sandbox(),
+        .sink = recovery_lines_,
+    });
+    gtk_container_add(GTK_CONTAINER(window_), page_->widget());
     // Every security-policy violation of the page, as "<directive> <blocked URI>".
     const auto script = webkit_user_script_new(
         "window.__violations = [];"
@@ -88,38 +135,9 @@ class WebViewTest : public ::testing::Test {
     g_signal_connect(view(), "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view(), "resource-load-started", G_CALLBACK(on_resource_load_started), this);
     gtk_widget_show_all(window_);
-  }
-
-  void TearDown() override {
-    std::optional<WeakPointer> context;
-    if (view_) {
-      g_signal_handlers_disconnect_by_data(view(), this);
-      context.emplace(webkit_web_view_get_context(view()));
-    }
-    if (window_ != nullptr) {
-      gtk_widget_destroy(window_);
-    }
-    resources_.clear();
-    view_.reset();
-    spin_for(0.05);
-    // Nothing of the shell's may keep the view's context once the window and
-    // the fixture have let the view go.
-    if (context) {
-      EXPECT_TRUE(spin_until([&] { return context->cleared(); }, 5))
-          << "the web view or its context outlived the window";
-    }
-  }
-
-  WebKitWebView* view() const { return view_.get(); }
-  GtkWindow* window() const { return GTK_WINDOW(window_); }
-
-  // Serves `table` with `policy` through the app scheme and loads `url`; true
-  // once the load has finished without failing.
-  bool load(const AssetTable& table, std::optional<std::string_view> policy,
-            std::string_view url = kAppOrigin) {
     finished_ = false;
     load_error_.reset();
-    shell::load_page(view(), table, policy, url);
+    page_->load();
     return spin_until([&] { return finished_; }) && !load_error_;
   }
 
@@ -142,7 +160,7 @@ class WebViewTest : public ::testing::Test {
           GError* raw_error = nullptr;
           JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
               WEBKIT_WEB_VIEW(source), result, &raw_error);
-          const shell::GErrorPtr error(raw_error);
+          const GErrorPtr error(raw_error);
           if (value == nullptr) {
             call->error = error ? error->message : "no result";
           } else {
@@ -194,6 +212,9 @@ class WebViewTest : public ::testing::Test {
   // The security-policy violations that the page has reported so far.
   std::string violations() { return evaluate("return window.__violations;").value_or("unknown"); }
 
+  // Where the page's recovery writes its line, when it gives up.
+  LineSink recovery_lines_ = write_to_stderr;
+
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_FINISHED) static_cast<WebViewTest*>(data)->finished_ = true;
@@ -207,12 +228,12 @@ class WebViewTest : public ::testing::Test {
 
   static void on_resource_load_started(WebKitWebView*, WebKitWebResource* resource,
                                        WebKitURIRequest*, gpointer data) {
-    static_cast<WebViewTest*>(data)->resources_.push_back(shell::retain(resource));
+    static_cast<WebViewTest*>(data)->resources_.push_back(retain(resource));
   }
 
-  shell::GObjectPtr<WebKitWebView> view_;
-  std::vector<shell::GObjectPtr<WebKitWebResource>> resources_;
   GtkWidget* window_ = nullptr;
+  std::unique_ptr<shell::PageView> page_;
+  std::vector<GObjectPtr<WebKitWebResource>> resources_;
   bool finished_ = false;
   std::optional<std::string> load_error_;
   std::string script_error_;

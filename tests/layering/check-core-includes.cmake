@@ -21,7 +21,7 @@ endif()
 
 # Found, the header fails later (the core has no GTK or WebKit) or compiles.
 compile(shell_header.cpp status output)
-if(status EQUAL 0 OR NOT output MATCHES "shell/web_view\\.h: No such file|'shell/web_view\\.h' file not found")
+if(status EQUAL 0 OR NOT output MATCHES "shell/page_view\\.h: No such file|'shell/page_view\\.h' file not found")
   message(FATAL_ERROR "the core's include path reaches the shell's headers:\n${output}")
 endif()
 message(STATUS "core includes core headers only")

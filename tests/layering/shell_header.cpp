@@ -1,2 +1,2 @@
 // Compiled with the core's include path: a shell header must not be found.
-#include "shell/web_view.h"
+#include "shell/page_view.h"

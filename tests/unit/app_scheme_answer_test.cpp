@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "core/asset_lookup.h"
 #include "core/html_policy.h"
 #include "scheme_tables.h"
 

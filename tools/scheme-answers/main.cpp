@@ -18,8 +18,8 @@
 
 #include "core/app_origin.h"
 #include "core/app_scheme_answer.h"
-#include "core/asset_lookup.h"
 #include "core/asset_table.h"
+#include "core/line_sink.h"
 
 int main() {
   std::ios::sync_with_stdio(false);
