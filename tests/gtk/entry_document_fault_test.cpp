@@ -20,9 +20,12 @@
 #include "pack/built_asset_table.h"
 #include "shell/gobject_ptr.h"
 #include "shell/web_view.h"
+#include "web_view_fixture.h"
 
 namespace marzelis::shell {
 namespace {
+
+using marzelis::testing::spin_until;
 
 constexpr std::string_view kRobots = "User-agent: *\nDisallow:\n";
 
@@ -53,7 +56,7 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-class EntryDocumentFault : public testing::Test {
+class EntryDocumentFault : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk_init(nullptr, nullptr); }
 
@@ -75,15 +78,8 @@ class EntryDocumentFault : public testing::Test {
 
   // Runs the main loop until the current load has finished, for at most 30 s.
   LoadOutcome wait_for_load() {
-    const gint64 deadline = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
-    // A steady tick, so that the loop wakes up to look at the deadline.
-    const guint tick = g_timeout_add(
-        50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!events_.load.finished && g_get_monotonic_time() < deadline) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-    g_source_remove(tick);
-    EXPECT_TRUE(events_.load.finished) << "the load did not finish";
+    EXPECT_TRUE(spin_until([this] { return events_.load.finished; }, 30))
+        << "the load did not finish";
     return std::exchange(events_.load, {});
   }
 

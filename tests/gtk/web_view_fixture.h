@@ -23,12 +23,13 @@
 
 namespace marzelis::testing {
 
+inline gboolean keep_ticking(gpointer) { return G_SOURCE_CONTINUE; }
+
 // Spins the default main context until `done` holds; false after `seconds`.
 inline bool spin_until(const std::function<bool()>& done, double seconds = 20) {
   const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
   // Wakes the loop now and then, so the deadline is seen even when nothing happens.
-  const guint tick = g_timeout_add(
-      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint tick = g_timeout_add(20, keep_ticking, nullptr);
   bool held = true;
   while (!done()) {
     if (g_get_monotonic_time() > deadline) {

@@ -3,22 +3,24 @@ import { editCases } from "../../../e2e/editCases";
 import {
   editField,
   numberOf,
-  storedText,
+  syncWithStore,
   withoutLeadingZeros,
   type FieldEdit,
   type FieldInput,
+  type StoreSync,
   type TextRange,
-} from ".";
+} from "./textModel";
 
 // A focused register field on a page with one register, driven by the keys
 // of the shared table. The selection keys move the selection as a text input
 // does; every other key is the input event an engine sends for it, replayed
 // by editField. An accepted change of the text is stored (an empty text as
-// 0), and a change of the store brings the field to the stored value with the
-// caret in front, as the page does after every change of its state.
+// 0), and a change of the store syncs the field with it, as the page does
+// after every change of its state.
 class Field {
   text = "0";
   stored = 0;
+  private focused = true;
   private anchor = 0;
   private focus = 0;
 
@@ -48,6 +50,7 @@ class Field {
   }
 
   blur(): void {
+    this.focused = false;
     this.show(withoutLeadingZeros(this.text), 0);
   }
 
@@ -63,11 +66,10 @@ class Field {
     const value = numberOf(text) ?? 0;
     if (value === this.stored) return;
     this.stored = value;
-    const shown = storedText(this.text, value);
-    if (shown !== this.text) {
-      this.text = shown;
-      this.anchor = this.focus = 0;
-    }
+    const synced = syncWithStore(this.text, value, this.focused);
+    if (synced === undefined) return;
+    this.text = synced.text;
+    if (synced.caretToStart) this.anchor = this.focus = 0;
   }
 }
 
@@ -118,5 +120,21 @@ describe("editField", () => {
     ["paste past the limit over a selection", "123", at(1, 2), kind("insertFromPaste", "9999"), undefined, refused(1)],
   ])("%s", (_name, text, selection, input, after, result) => {
     expect(editField(text, selection, input, after)).toEqual(result);
+  });
+});
+
+// After every change of the store's state, whoever made it.
+describe("syncWithStore", () => {
+  const becomes = (text: string, caretToStart: boolean): StoreSync => ({ text, caretToStart });
+  // name, text, stored value, focused; then the outcome (nothing: the text stays)
+  test.each<[string, string, number, boolean, StoreSync | undefined]>([
+    ["the text of the value", "12", 12, true, undefined],
+    ["leading zeros of the value", "007", 7, true, undefined],
+    ["another value, not focused", "12", 5, false, becomes("5", false)],
+    ["emptied with 0 stored, focused", "", 0, true, becomes("0", true)],
+    ["emptied with 0 stored, not focused", "", 0, false, becomes("0", false)],
+    ["zeros for another value", "000", 40, false, becomes("40", false)],
+  ])("%s", (_name, text, value, focused, result) => {
+    expect(syncWithStore(text, value, focused)).toEqual(result);
   });
 });

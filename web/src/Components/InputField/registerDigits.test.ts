@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { registerDigits, withValueLimit, type TextChange } from ".";
+import { registerDigits, withValueLimit, type TextChange } from "./textModel";
 
 // `inserted` at `at` into `before`, nothing replaced: the change a keystroke
 // or a paste at the caret makes.
