@@ -149,10 +149,12 @@ std::vector<std::string> sandbox_trial_command(const std::optional<std::string>&
 std::optional<std::string> bus_socket_folder(std::string_view address) {
   // As the engine reads it: a "unix:" address, its first "path=" up to the
   // next ",".
+  constexpr std::string_view kPathKey = "path=";
   if (!address.starts_with("unix:")) return std::nullopt;
-  const std::size_t key = address.find("path=");
+  const std::size_t key = address.find(kPathKey);
   if (key == std::string_view::npos) return std::nullopt;
-  const std::string_view path = address.substr(key + 5, address.find(',', key) - key - 5);
+  const std::size_t start = key + kPathKey.size();
+  const std::string_view path = address.substr(start, address.find(',', start) - start);
   const GCharPtr folder(g_path_get_dirname(std::string(path).c_str()));
   return std::string(folder.get());
 }
@@ -169,6 +171,8 @@ std::optional<std::string> launch_room_error(const std::string& folder) {
     const ssize_t n = write(fd, block.data() + written, block.size() - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      error = ENOSPC;
     } else if (errno != EINTR) {
       error = errno;
     }
