@@ -1,9 +1,13 @@
 #include "core/sandbox_probe.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 
+#include "core/glib_ptr.h"
 #include "core/line_sink.h"
 
 namespace marzelis {
@@ -29,31 +33,82 @@ std::string unconfined_line(std::string_view why) {
 
 }  // namespace
 
-std::vector<std::string> sandbox_trial_command() {
-  return {std::string(kBwrap),
-          "--die-with-parent",
-          "--unshare-uts",
-          "--unshare-ipc",
-          "--unshare-pid",
-          "--unshare-net",
-          "--ro-bind",
-          "/",
-          "/",
-          "--proc",
-          "/proc",
-          "--dev",
-          "/dev",
-          "--",
-          std::string(kDbusProxy),
-          "--version"};
+std::vector<std::string> sandbox_trial_command(const std::optional<std::string>& bus_folder) {
+  std::vector<std::string> command = {std::string(kBwrap),
+                                      "--die-with-parent",
+                                      "--unshare-uts",
+                                      "--unshare-ipc",
+                                      "--unshare-pid",
+                                      "--unshare-net",
+                                      "--ro-bind",
+                                      "/",
+                                      "/"};
+  // The engine binds these into every confined process and ends the program
+  // when bwrap cannot find one (a root without /sys mounted, say).
+  for (const char* source :
+       {"/etc", "/sys/block", "/sys/bus", "/sys/class", "/sys/dev", "/sys/devices"}) {
+    command.insert(command.end(), {"--ro-bind", source, source});
+  }
+  // The proxy's sandbox gets the folder of the bus it serves, again without
+  // a fallback.
+  if (bus_folder) command.insert(command.end(), {"--bind", *bus_folder, *bus_folder});
+  command.insert(command.end(),
+                 {"--proc", "/proc", "--dev", "/dev", "--", std::string(kDbusProxy), "--version"});
+  return command;
+}
+
+std::optional<std::string> bus_socket_folder(std::string_view address) {
+  // As the engine reads it: a "unix:" address, its first "path=" up to the
+  // next ",".
+  constexpr std::string_view kPathKey = "path=";
+  if (!address.starts_with("unix:")) return std::nullopt;
+  const std::size_t key = address.find(kPathKey);
+  if (key == std::string_view::npos) return std::nullopt;
+  const std::size_t start = key + kPathKey.size();
+  const std::string_view path = address.substr(start, address.find(',', start) - start);
+  const GCharPtr folder(g_path_get_dirname(std::string(path).c_str()));
+  return std::string(folder.get());
+}
+
+std::optional<std::string> launch_room_error(const std::string& folder) {
+  std::string name = folder + "/.launch-room-XXXXXX";
+  const int fd = g_mkstemp(name.data());
+  if (fd == -1) return g_strerror(errno);
+  g_unlink(name.c_str());
+  const std::vector<char> block(kLaunchRoom);
+  std::size_t written = 0;
+  int error = 0;
+  while (written < block.size() && error == 0) {
+    const ssize_t n = write(fd, block.data() + written, block.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      error = ENOSPC;
+    } else if (errno != EINTR) {
+      error = errno;
+    }
+  }
+  // Some file systems tell of a full disk or a quota only when the file is
+  // closed.
+  if (close(fd) == -1 && error == 0) error = errno;
+  if (error != 0) return g_strerror(error);
+  return std::nullopt;
 }
 
 SandboxSystem this_system() {
+  // The engine reads the bus's address from the same variable when it starts
+  // the proxy; asking GLib for the session bus would start one.
+  const char* bus_address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
   return {[](std::string_view path) {
             const std::string file(path);
             return g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR) &&
                    g_file_test(file.c_str(), G_FILE_TEST_IS_EXECUTABLE);
           },
+          // Where the engine writes its launch files: the user's runtime
+          // folder, or where that is not set, GLib's stand-in for it, the
+          // user's cache folder.
+          g_get_user_runtime_dir(), launch_room_error,
+          bus_address ? bus_socket_folder(bus_address) : std::nullopt,
           [](const std::vector<std::string>& argv) { return run_with_limit(argv, kTrialLimit); }};
 }
 
@@ -63,7 +118,11 @@ std::optional<std::string> sandbox_refusal(const SandboxSystem& system) {
       return unconfined_line(std::string(program) + " is missing or not executable");
     }
   }
-  const RunEnd end = system.run(sandbox_trial_command());
+  if (const auto error = system.write_error(system.launch_folder)) {
+    return unconfined_line("its launch files cannot be written in " +
+                           escape_controls(system.launch_folder) + ": " + *error);
+  }
+  const RunEnd end = system.run(sandbox_trial_command(system.bus_folder));
   if (end.kind == RunEnd::Kind::exited && end.code == 0) return std::nullopt;
   const std::string trial = "a trial run of " + std::string(kBwrap);
   std::string why;

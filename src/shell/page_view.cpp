@@ -13,7 +13,10 @@ GObjectPtr<WebKitWebContext> new_web_context(SandboxVerdict& sandbox) {
   // The trial run of the sandbox takes about as long as the engine's set-up of
   // a context, so the first one runs on a thread of its own meanwhile.
   sandbox.start();
-  auto context = adopt(webkit_web_context_new());
+  // Website data (the HTTP cache, HSTS, storage and its salts) stays in
+  // memory: nothing of a run is kept for the next, and no start has to write
+  // to the user's home, which may be full or read-only.
+  auto context = adopt(webkit_web_context_new_ephemeral());
   webkit_web_context_set_sandbox_enabled(context.get(), sandbox.confined() ? TRUE : FALSE);
   return context;
 }
