@@ -38,7 +38,9 @@ PageRecovery::PageRecovery(WebKitWebView* view, std::string url, LineSink sink)
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
 }
 
-PageRecovery::~PageRecovery() { g_signal_handlers_disconnect_by_data(view_, this); }
+PageRecovery::~PageRecovery() { stop(); }
+
+void PageRecovery::stop() { g_signal_handlers_disconnect_by_data(view_, this); }
 
 void PageRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                  PageRecovery* self) noexcept {

@@ -20,6 +20,9 @@ class PageRecovery {
   PageRecovery(const PageRecovery&) = delete;
   PageRecovery& operator=(const PageRecovery&) = delete;
 
+  // No reload from now on: the view is going.
+  void stop();
+
  private:
   static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                             PageRecovery* self) noexcept;

@@ -66,4 +66,9 @@ PageView::PageView(PageSetup setup)
 
 void PageView::load() { webkit_web_view_load_uri(view_.get(), url_.c_str()); }
 
+void PageView::close() {
+  recovery_.stop();
+  webkit_web_view_terminate_web_process(view_.get());
+}
+
 }  // namespace marzelis::shell

@@ -42,6 +42,11 @@ class PageView {
 
   // Loads the page's URL.
   void load();
+  // Ends the web process, with no reload, before the view goes. Left to end by
+  // itself once the program has gone, a confined one finds its D-Bus proxy
+  // gone first and warns on standard error that it cannot give up its
+  // accessibility bus name.
+  void close();
 
   WebKitWebView* web_view() const { return view_.get(); }
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }

@@ -128,8 +128,9 @@ PageView& Window::attach_page(std::unique_ptr<PageView> page) {
   return *page_;
 }
 
-gboolean Window::on_delete(GtkWidget* widget, GdkEvent*, Window*) noexcept {
+gboolean Window::on_delete(GtkWidget* widget, GdkEvent*, Window* self) noexcept {
   // Nothing vetoes a close: the window goes, and with the last window the application.
+  if (self->page_) self->page_->close();
   gtk_widget_destroy(widget);
   return GDK_EVENT_STOP;
 }

@@ -33,6 +33,15 @@ constexpr std::array<std::uint8_t, 4096> kIcon = [] {
   return pixels;
 }();
 
+void keep_reason(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                 std::optional<WebKitWebProcessTerminationReason>* out) {
+  *out = reason;
+}
+
+void fail_on_load(WebKitWebView*, WebKitLoadEvent, gpointer) {
+  ADD_FAILURE() << "the view loaded again while it closed";
+}
+
 using marzelis::testing::spin_for;
 using marzelis::testing::spin_until;
 
@@ -255,10 +264,16 @@ TEST_F(Shell, ClosingReleasesTheWindowTheWebViewAndTheApplication) {
   const WeakPointer view(window.page().web_view());
   const WeakPointer context(webkit_web_view_get_context(window.page().web_view()));
   const WeakPointer application(app_->gtk_application());
+  // The view's web process ends with it, and the page is not loaded again.
+  std::optional<WebKitWebProcessTerminationReason> ended;
+  g_signal_connect(window.page().web_view(), "web-process-terminated", G_CALLBACK(keep_reason),
+                   &ended);
+  g_signal_connect(window.page().web_view(), "load-changed", G_CALLBACK(fail_on_load), nullptr);
 
   // The close button's way: the window and the view in it are destroyed.
   gtk_window_close(window.gtk_window());
   EXPECT_TRUE(spin_until([&] { return gtk_window.cleared() && view.cleared(); }));
+  EXPECT_EQ(ended, WEBKIT_WEB_PROCESS_TERMINATED_BY_API);
   // With no window left the loop ends at once, as in the program; the
   // application lives on until its owner drops it.
   EXPECT_EQ(g_application_run(G_APPLICATION(app_->gtk_application()), 0, nullptr), 0);
