@@ -7,8 +7,8 @@
 namespace marzelis::shell {
 namespace {
 
-// A new web context whose web processes run under bwrap when the system can
-// make the sandbox.
+// A new web context that keeps its website data in memory only, whose web
+// processes run under bwrap when the system can make the sandbox.
 GObjectPtr<WebKitWebContext> new_web_context(SandboxVerdict& sandbox) {
   // The trial run of the sandbox takes about as long as the engine's set-up of
   // a context, so the first one runs on a thread of its own meanwhile.
