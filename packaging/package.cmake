@@ -88,29 +88,3 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-roboto)
 include(CPack)
-
-# The checks of the installed tree and of the package, with the tests only.
-if(NOT BUILD_TESTING)
-  return()
-endif()
-
-set(MARZELIS_INSTALL_TESTS ${CMAKE_SOURCE_DIR}/tests/install)
-set(MARZELIS_TEST_DEB_DIR ${CMAKE_BINARY_DIR}/test-deb)
-add_test(NAME install.validate_data COMMAND ${MARZELIS_INSTALL_TESTS}/validate-data ${CMAKE_SOURCE_DIR}/data)
-add_test(NAME install.deps COMMAND ${MARZELIS_INSTALL_TESTS}/check-install-deps ${CMAKE_SOURCE_DIR})
-add_test(NAME install.tree
-         COMMAND ${MARZELIS_INSTALL_TESTS}/check-install-tree ${CMAKE_BINARY_DIR} ${MARZELIS_ICON_SVG} ${PROJECT_VERSION})
-add_test(NAME install.deb_build COMMAND ${MARZELIS_INSTALL_TESTS}/build-deb ${CMAKE_BINARY_DIR} ${MARZELIS_TEST_DEB_DIR})
-add_test(NAME install.deb_contents COMMAND ${MARZELIS_INSTALL_TESTS}/check-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION})
-add_test(NAME install.deb_lintian
-         COMMAND ${MARZELIS_INSTALL_TESTS}/lintian-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION})
-add_test(NAME install.deb_install
-         COMMAND ${MARZELIS_INSTALL_TESTS}/install-deb ${MARZELIS_TEST_DEB_DIR} ${PROJECT_VERSION} ${MARZELIS_WITH_DISPLAY})
-set_tests_properties(install.deb_build PROPERTIES FIXTURES_SETUP marzelis_deb TIMEOUT 600)
-set_tests_properties(install.deb_contents install.deb_lintian PROPERTIES FIXTURES_REQUIRED marzelis_deb)
-set_tests_properties(install.deb_lintian PROPERTIES TIMEOUT 300)
-set_tests_properties(install.deb_install PROPERTIES FIXTURES_REQUIRED marzelis_deb SKIP_RETURN_CODE 77 TIMEOUT 300)
-# Every test here knows the application by the id of the metainfo.
-get_property(marzelis_install_tests DIRECTORY PROPERTY TESTS)
-list(FILTER marzelis_install_tests INCLUDE REGEX "^install\\.")
-set_tests_properties(${marzelis_install_tests} PROPERTIES ENVIRONMENT MARZELIS_APP_ID=${MARZELIS_APP_ID})

@@ -9,13 +9,8 @@ fail() {
   exit 1
 }
 
-# desktop_key FILE KEY: the value of KEY in the file's [Desktop Entry] group.
-desktop_key() {
-  awk -v key="$2" '
-    /^\[/ { in_entry = ($0 == "[Desktop Entry]") }
-    in_entry && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
-  ' "$1"
-}
+# shellcheck source=../harness/desktop-entry.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../harness/desktop-entry.sh"
 
 # metainfo_value FILE XPATH: the text an XPath expression gives on the metainfo.
 metainfo_value() {

@@ -1,4 +1,4 @@
-// The table that the packer made from tests/fixtures/packed at build time.
+// The table that the packer made from tests/unit/fixtures/packed at build time.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -11,7 +11,7 @@ import {
   test,
   typeRegister,
 } from "./fixtures";
-import { editCases as cases } from "./editCases";
+import { editCases as cases } from "../testing/editCases";
 
 // Pastes go through the browser's own clipboard and a real Control+V.
 test.use({ permissions: ["clipboard-read", "clipboard-write"] });

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { editCases } from "../../../e2e/editCases";
+import { editCases } from "../../../testing/editCases";
 import {
   editField,
   numberOf,

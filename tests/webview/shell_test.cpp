@@ -1,5 +1,5 @@
 // The shell in a real GTK window with a real web view, on the display that
-// tests/gtk/with-display provides.
+// tests/harness/with-display provides.
 
 #include <gtest/gtest.h>
 

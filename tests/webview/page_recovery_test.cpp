@@ -1,5 +1,5 @@
 // The converter page after its web process dies, in a real window under the
-// display of tests/gtk/with-display: the page view's recovery loads it again,
+// display of tests/harness/with-display: the page view's recovery loads it again,
 // and the keyboard and a calculation work in the new page; a process that
 // keeps dying is left dead, with one line saying why.
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A real web view in a real GTK window, for tests that run on the display of
-// tests/gtk/with-display. Each test gets a fresh window; load() puts the
+// tests/harness/with-display. Each test gets a fresh window; load() puts the
 // shell's own page view in it (a fresh web view and web context, the app
 // scheme serving the table given) and spins the main loop until the page has
 // loaded, and evaluate() runs script in the page and hands back its result.

@@ -21,7 +21,7 @@
 namespace marzelis::testing {
 namespace {
 
-// One case of web/e2e/edit-cases.json, the table that the field's logic
+// One case of tests/shared/edit-cases.json, the table that the field's logic
 // (Vitest) and the Chromium test of the page read as well.
 struct EditCase {
   std::string name;
