@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,16 +35,53 @@ namespace {
 constexpr int kChannelTolerance = 26;
 constexpr int kPixelsBeyondTolerance = 40;
 
+// One state of tests/shared/look-states.json, the table that the Chromium test
+// of the page draws as well (web/testing/lookStates.ts describes its fields).
 struct LookCase {
-  const char* name;
-  int width;
-  int height;
+  std::string name;
+  int width = 0;
+  int height = 0;
   std::vector<int> registers;
-  int fields;
-  bool calculate;
+  int fields = 0;
+  bool calculate = false;
 };
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+// The states of the table, in its order. The table is flat (a name, numbers, a
+// list of numbers and a truth value per state), so it is read as text: a
+// JavaScriptCore context made before the engine's first web view keeps that
+// view from loading its page.
+std::vector<LookCase> read_looks(const char* path) {
+  std::ifstream file(path);
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  const auto field = [](const std::string& state, const std::string& key) {
+    std::smatch found;
+    const std::regex value("\"" + key + R"re("\s*:\s*("[^"]*"|\[[^\]]*\]|[a-z0-9]+))re");
+    return std::regex_search(state, found, value) ? found[1].str() : std::string();
+  };
+  static const std::regex kState(R"(\{[^}]*\})");
+  static const std::regex kNumber(R"(\d+)");
+  std::vector<LookCase> looks;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kState);
+       it != std::sregex_iterator(); ++it) {
+    const std::string state = it->str();
+    LookCase look;
+    const std::string name = field(state, "name");
+    look.name = name.size() > 1 ? name.substr(1, name.size() - 2) : "";
+    look.width = std::atoi(field(state, "width").c_str());
+    look.height = std::atoi(field(state, "height").c_str());
+    look.fields = std::atoi(field(state, "fields").c_str());
+    look.calculate = field(state, "calculate") == "true";
+    const std::string registers = field(state, "registers");
+    for (auto n = std::sregex_iterator(registers.begin(), registers.end(), kNumber);
+         n != std::sregex_iterator(); ++n) {
+      look.registers.push_back(std::stoi(n->str()));
+    }
+    looks.push_back(std::move(look));
+  }
+  return looks;
+}
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -225,23 +265,22 @@ TEST_P(PageLook, MatchesItsGoldenPicture) {
       << "pixels differ from " << golden_path << "; the render is " << out.string() << ".png";
 }
 
-const std::vector<int> kLong64 = {32768, 0, 0, 1, 48879, 57005, 51966, 47806};
-const std::vector<int> kSixteen = {16393, 8699,  21572, 11544, 16256, 0, 0, 0,
-                                   65535, 65535, 65535, 65535, 32768, 0, 0, 1};
+// An unread table would leave no state to draw, and no failing test.
+TEST(LookStates, AreRead) {
+  const std::vector<LookCase> looks = read_looks(MARZELIS_LOOK_STATES);
+  ASSERT_FALSE(looks.empty()) << "no state in " << MARZELIS_LOOK_STATES;
+  for (const LookCase& look : looks) {
+    EXPECT_FALSE(look.name.empty() || look.width <= 0 || look.height <= 0 || look.fields <= 0)
+        << "a state of " << MARZELIS_LOOK_STATES << " lacks a name or a size: " << look.name;
+  }
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    States, PageLook,
-    ::testing::Values(LookCase{"fresh-1280x720", 1280, 720, {}, 1, false},
-                      LookCase{"fresh-1600x900", 1600, 900, {}, 1, false},
-                      LookCase{"two-calculated-1280x720", 1280, 720, {16256, 0}, 2, true},
-                      LookCase{"sixteen-calculated-1280x720", 1280, 720, kSixteen, 16, true},
-                      LookCase{"long-64-bit-800x600", 800, 600, kLong64, 8, true},
-                      LookCase{"sixteen-fields-599x720", 599, 720, {}, 16, false}),
-    [](const ::testing::TestParamInfo<LookCase>& info) {
-      std::string name = info.param.name;
-      std::replace(name.begin(), name.end(), '-', '_');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(States, PageLook, ::testing::ValuesIn(read_looks(MARZELIS_LOOK_STATES)),
+                         [](const ::testing::TestParamInfo<LookCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace marzelis::testing

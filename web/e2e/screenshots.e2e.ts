@@ -9,25 +9,14 @@ import {
   removeButton,
   test,
 } from "./fixtures";
+import { lookStates } from "../testing/lookStates";
 
 // The page's look, compared with golden pictures taken from the page as it
 // should look. Only anti-aliasing may differ: a channel may move by a few
 // levels and a few pixels at glyph edges may move further.
 const tolerance = { threshold: 0.1, maxDiffPixels: 40 };
 
-const long64 = [32768, 0, 0, 1, 48879, 57005, 51966, 47806];
-const sixteen = [16393, 8699, 21572, 11544, 16256, 0, 0, 0, 65535, 65535, 65535, 65535, 32768, 0, 0, 1];
-
-const cases = [
-  { name: "fresh-1280x720", width: 1280, height: 720, registers: [], fields: 1, calculate: false },
-  { name: "fresh-1600x900", width: 1600, height: 900, registers: [], fields: 1, calculate: false },
-  { name: "two-calculated-1280x720", width: 1280, height: 720, registers: [16256, 0], fields: 2, calculate: true },
-  { name: "sixteen-calculated-1280x720", width: 1280, height: 720, registers: sixteen, fields: 16, calculate: true },
-  { name: "long-64-bit-800x600", width: 800, height: 600, registers: long64, fields: 8, calculate: true },
-  { name: "sixteen-fields-599x720", width: 599, height: 720, registers: [], fields: 16, calculate: false },
-];
-
-for (const { name, width, height, registers, fields, calculate } of cases) {
+for (const { name, width, height, registers, fields, calculate } of lookStates) {
   test(`the page looks as it did: ${name}`, async ({ page }) => {
     await page.setViewportSize({ width, height });
     await page.goto("/");
