@@ -1,4 +1,6 @@
 import type { Page } from "@playwright/test";
+import { fileURLToPath } from "node:url";
+import config from "../playwright.config";
 import {
   addButton,
   addRegisters,
@@ -15,6 +17,11 @@ import { lookStates } from "../testing/lookStates";
 // should look. Only anti-aliasing may differ: a channel may move by a few
 // levels and a few pixels at glyph edges may move further.
 const tolerance = { threshold: 0.1, maxDiffPixels: 40 };
+
+// Drawn with the fonts of tests/shared/fonts/ and their fontconfig file only,
+// as the web view's pictures are, so that one set serves every release.
+const fonts = fileURLToPath(new URL("../../tests/shared/fonts/fonts.conf", import.meta.url));
+test.use({ launchOptions: { ...config.use?.launchOptions, env: { ...process.env, FONTCONFIG_FILE: fonts } } });
 
 for (const { name, width, height, registers, fields, calculate } of lookStates) {
   test(`the page looks as it did: ${name}`, async ({ page }) => {
