@@ -152,10 +152,10 @@ std::unique_ptr<EngineRuntimeFolder> EngineRuntimeFolder::make(const std::string
     remove_tree(parent.get(), name);
     return nullptr;
   }
-  return std::unique_ptr<EngineRuntimeFolder>(new EngineRuntimeFolder(path, folder.release()));
+  return std::make_unique<EngineRuntimeFolder>(Made{}, path, folder.release());
 }
 
-EngineRuntimeFolder::EngineRuntimeFolder(std::string path, int lock)
+EngineRuntimeFolder::EngineRuntimeFolder(Made, std::string path, int lock)
     : path_(std::move(path)), lock_(lock) {}
 
 EngineRuntimeFolder::~EngineRuntimeFolder() {

@@ -22,11 +22,14 @@ std::string user_runtime_folder();
 // object. While the run lasts it holds a lock on the folder, so a later start
 // knows it from the folder of a run that was killed and removes only those.
 class EngineRuntimeFolder {
+  struct Made {};  // only make() makes one
+
  public:
   // Removes the folders of runs that are gone, then makes the new one in
   // `runtime`; nothing when that cannot be done, and the engine then uses the
   // runtime folder itself, as it would on its own.
   static std::unique_ptr<EngineRuntimeFolder> make(const std::string& runtime);
+  EngineRuntimeFolder(Made, std::string path, int lock);
   ~EngineRuntimeFolder();
   EngineRuntimeFolder(const EngineRuntimeFolder&) = delete;
   EngineRuntimeFolder& operator=(const EngineRuntimeFolder&) = delete;
@@ -34,8 +37,6 @@ class EngineRuntimeFolder {
   const std::string& path() const { return path_; }
 
  private:
-  EngineRuntimeFolder(std::string path, int lock);
-
   std::string path_;
   int lock_;  // the folder itself, open and locked
 };
