@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "core/engine_runtime.h"
 #include "core/glib_ptr.h"
 #include "core/line_sink.h"
 
@@ -27,11 +28,11 @@ std::string with_detail(std::string what, std::string_view error_text) {
   return detail.empty() ? what : what + ": " + detail;
 }
 
+}  // namespace
+
 std::string unconfined_line(std::string_view why) {
   return "The page's web process runs without a sandbox: " + std::string(why) + "\n";
 }
-
-}  // namespace
 
 std::vector<std::string> sandbox_trial_command(const std::optional<std::string>& bus_folder) {
   std::vector<std::string> command = {std::string(kBwrap),
@@ -106,8 +107,9 @@ SandboxSystem this_system() {
           },
           // Where the engine writes its launch files: the user's runtime
           // folder, or where that is not set, GLib's stand-in for it, the
-          // user's cache folder.
-          g_get_user_runtime_dir(), launch_room_error,
+          // user's cache folder; in the program's own folder there when it
+          // has one, which is on the same file system.
+          user_runtime_folder(), launch_room_error,
           bus_address ? bus_socket_folder(bus_address) : std::nullopt,
           [](const std::vector<std::string>& argv) { return run_with_limit(argv, kTrialLimit); }};
 }

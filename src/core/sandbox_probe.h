@@ -62,6 +62,10 @@ struct SandboxSystem {
 // The system the program runs on.
 SandboxSystem this_system();
 
+// The line for standard error that says the page's web process runs
+// unconfined, and why.
+std::string unconfined_line(std::string_view why);
+
 // Nothing when the web process can be confined. Otherwise the one line for
 // standard error that says it runs unconfined and why: a program missing, the
 // launch folder that cannot take the engine's files, or the trial run failing

@@ -19,6 +19,7 @@ namespace {
 struct SchemeSource {
   const AssetTable* table;
   std::optional<std::string_view> policy;
+  LineSink sink;
 };
 
 void finish_error(WebKitURISchemeRequest* request, std::string_view message) noexcept {
@@ -48,7 +49,7 @@ void AppSchemeHandler(WebKitURISchemeRequest* request, gpointer user_data) noexc
     const gchar* uri = webkit_uri_scheme_request_get_uri(request);
     const std::optional<std::string_view> uri_text =
         uri == nullptr ? std::nullopt : std::optional<std::string_view>(uri);
-    finish(request, answer_app_request(*source->table, source->policy, uri_text, write_to_stderr));
+    finish(request, answer_app_request(*source->table, source->policy, uri_text, source->sink));
   } catch (...) {
     // Only memory exhaustion gets here, before the request was finished.
     finish_error(request, kNoFileMessage);
@@ -62,11 +63,11 @@ void free_source(gpointer data) noexcept {
 }  // namespace
 
 void register_app_scheme(WebKitWebContext* context, const AssetTable& table,
-                         std::optional<std::string_view> policy) {
+                         std::optional<std::string_view> policy, LineSink sink) {
   const std::string scheme(kAppScheme);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context), scheme.c_str());
-  auto source = std::make_unique<SchemeSource>(SchemeSource{&table, policy});
+  auto source = std::make_unique<SchemeSource>(SchemeSource{&table, policy, std::move(sink)});
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), AppSchemeHandler,
                                          source.release(), free_source);
 }

@@ -1,14 +1,17 @@
 #include "shell/application.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include "core/fatal_report.h"
 #include "core/main_thread.h"
+#include "core/sandbox_verdict.h"
 #include "core/url.h"
 #include "core/window_label.h"
 #include "shell/page_view.h"
-#include "shell/sandbox.h"
 
 namespace marzelis::shell {
 namespace {
@@ -39,8 +42,21 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     fatal_report("the event loop must be created on the main thread", "");
   }
 
+  // The engine gets a runtime folder of the program's own, so that what it
+  // leaves there goes with the run. GLib must take it before anything asks
+  // for the runtime folder, the toolkit's start among them.
+  auto engine_runtime = EngineRuntimeFolder::make(user_runtime_folder());
+  if (engine_runtime && !set_glib_runtime_folder(engine_runtime->path())) engine_runtime.reset();
+
   auto app = std::make_unique<Application>(
       adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS)));
+  app->engine_runtime_ = std::move(engine_runtime);
+  // Ended from outside (the session's end, a terminal's Ctrl+C or hang-up),
+  // the run closes its windows, so nothing of it stays.
+  for (std::size_t i = 0; const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    app->ending_signals_[i] = {app.get(), number};
+    g_unix_signal_add(number, Application::on_ending_signal, &app->ending_signals_[i++]);
+  }
   GtkApplication* gtk_app = app->gtk_application();
   g_signal_connect(gtk_app, "activate", G_CALLBACK(on_activate), nullptr);
   GError* raw_error = nullptr;
@@ -67,9 +83,21 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
   return app;
 }
 
+gboolean Application::on_ending_signal(gpointer data) noexcept {
+  const auto* ending = static_cast<const EndingSignal*>(data);
+  ending->application->ended_by_ = ending->number;
+  for (const auto& window : ending->application->windows_) gtk_window_close(window->gtk_window());
+  return G_SOURCE_CONTINUE;
+}
+
 void run(Application& application) {
   // With no arguments the application activates as the loop starts.
   const int status = g_application_run(G_APPLICATION(application.gtk_application()), 0, nullptr);
+  application.engine_runtime_.reset();
+  if (application.ended_by_ != 0) {
+    std::signal(application.ended_by_, SIG_DFL);
+    std::raise(application.ended_by_);
+  }
   std::exit(status);
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 // A new web context that keeps its website data in memory only, whose web
 // processes run under bwrap when the system can make the sandbox.
-GObjectPtr<WebKitWebContext> new_web_context(SandboxVerdict& sandbox) {
+GObjectPtr<WebKitWebContext> new_web_context(SandboxVerdict& sandbox, const LineSink& sink) {
   // The trial run of the sandbox takes about as long as the engine's set-up of
   // a context, so the first one runs on a thread of its own meanwhile.
   sandbox.start();
@@ -17,13 +17,13 @@ GObjectPtr<WebKitWebContext> new_web_context(SandboxVerdict& sandbox) {
   // memory: nothing of a run is kept for the next, and no start has to write
   // to the user's home, which may be full or read-only.
   auto context = adopt(webkit_web_context_new_ephemeral());
-  webkit_web_context_set_sandbox_enabled(context.get(), sandbox.confined() ? TRUE : FALSE);
+  webkit_web_context_set_sandbox_enabled(context.get(), sandbox.confined(sink) ? TRUE : FALSE);
   return context;
 }
 
 // A web view on a fresh web context and user content manager.
-GObjectPtr<WebKitWebView> new_web_view(SandboxVerdict& sandbox) {
-  const auto context = new_web_context(sandbox);
+GObjectPtr<WebKitWebView> new_web_view(SandboxVerdict& sandbox, const LineSink& sink) {
+  const auto context = new_web_context(sandbox, sink);
   const auto content = adopt(webkit_user_content_manager_new());
   return retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
                                              "user-content-manager", content.get(), nullptr)));
@@ -56,12 +56,13 @@ void apply_engine_settings(WebKitSettings* settings) {
 
 PageView::PageView(PageSetup setup)
     : url_(std::move(setup.url)),
-      view_(new_web_view(setup.sandbox)),
+      view_(new_web_view(setup.sandbox, setup.sink)),
       file_drop_(setup.file_drop ? std::make_unique<FileDrop>(widget()) : nullptr),
       paint_deadline_(view_.get()),
-      recovery_(view_.get(), url_, std::move(setup.sink)) {
+      recovery_(view_.get(), url_, setup.sink) {
   apply_engine_settings(webkit_web_view_get_settings(view_.get()));
-  register_app_scheme(webkit_web_view_get_context(view_.get()), setup.assets, setup.policy);
+  register_app_scheme(webkit_web_view_get_context(view_.get()), setup.assets, setup.policy,
+                      std::move(setup.sink));
 }
 
 void PageView::load() { webkit_web_view_load_uri(view_.get(), url_.c_str()); }

@@ -11,10 +11,10 @@
 #include "core/asset_table.h"
 #include "core/glib_ptr.h"
 #include "core/line_sink.h"
+#include "core/sandbox_verdict.h"
 #include "shell/file_drop.h"
 #include "shell/page_recovery.h"
 #include "shell/paint_deadline.h"
-#include "shell/sandbox.h"
 
 namespace marzelis::shell {
 
@@ -26,7 +26,9 @@ struct PageSetup {
   std::string url;                         // loaded first, and again after a crash
   SandboxVerdict& sandbox;                 // whether its web processes run under bwrap
   bool file_drop = false;                  // dropped files taken by the shell, not the page
-  LineSink sink = write_to_stderr;         // where the recovery's one line goes
+  // Where the view's lines go: the asset fallback, the unconfined web
+  // process, the refused reload.
+  LineSink sink = write_to_stderr;
 };
 
 // The web view that shows the page, and everything of its own: a fresh web

@@ -1,11 +1,15 @@
 // The app scheme as the web view uses it: the compiled-in page, its served
-// policy and bytes, and a small table whose document carries inline scripts.
+// policy and bytes, and a small table whose document carries inline scripts;
+// and the lines the page view writes.
 
 #include <string>
+#include <vector>
 
 #include "core/app_scheme_answer.h"
 #include "core/asset_table.h"
 #include "core/line_sink.h"
+#include "core/sandbox_probe.h"
+#include "core/sandbox_verdict.h"
 #include "pack/brotli_encoder.h"
 #include "pack/built_asset_table.h"
 #include "pack/policy_hash_source.h"
@@ -81,12 +85,38 @@ TEST_F(AppScheme, ServedBytesAndTypesMatchTheTable) {
   }
 }
 
-TEST_F(AppScheme, MissingPathGetsTheEntryDocument) {
+TEST_F(AppScheme, MissingPathGetsTheEntryDocumentAndOneLine) {
+  std::vector<std::string> lines;
+  view_lines_ = [&](std::string_view line) { lines.emplace_back(line); };
   ASSERT_TRUE(load(page_assets(), kAppPolicy, std::string(kAppOrigin) + "/no/such/page"))
       << load_error().value_or("timeout");
   EXPECT_EQ(evaluate("return document.location.pathname;"), "/no/such/page");
   EXPECT_EQ(evaluate("return document.title;"), "Marzelis");
   EXPECT_TRUE(wait_for("document.getElementById('root').childElementCount > 0"));
+  // The view's first page may also carry the verdict on the sandbox.
+  std::erase_if(lines, [](const std::string& line) { return line.starts_with("The page's"); });
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "Asset `no/such/page` not found; fallback to no/such/page.html\n"});
+}
+
+using PageViewLines = WebViewTest;
+
+// A verdict that refuses the sandbox: its line goes to the view's sink once,
+// and the view's web processes run unconfined.
+TEST_F(PageViewLines, UnconfinedWebProcessIsSaidThroughTheViewsSink) {
+  const std::string line = unconfined_line("the test refuses it");
+  SandboxVerdict refused([&] { return std::optional<std::string>(line); });
+  std::string written;
+  const shell::PageView page(shell::PageSetup{
+      .assets = page_assets(),
+      .policy = kAppPolicy,
+      .url = std::string(kAppOrigin),
+      .sandbox = refused,
+      .sink = [&](std::string_view text) { written += text; },
+  });
+  EXPECT_EQ(written, line);
+  EXPECT_FALSE(
+      webkit_web_context_get_sandbox_enabled(webkit_web_view_get_context(page.web_view())));
 }
 
 // Scripts of our own origin, listed hashes and nonces run; any other inline

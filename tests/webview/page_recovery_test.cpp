@@ -61,7 +61,7 @@ std::vector<pid_t> web_processes() {
 class RecoveredPage : public ConverterPage {
  protected:
   void SetUp() override {
-    recovery_lines_ = [this](std::string_view line) { lines_ += line; };
+    view_lines_ = [this](std::string_view line) { lines_ += line; };
     ConverterPage::SetUp();
     if (HasFatalFailure()) return;
     g_signal_connect(view(), "web-process-terminated", G_CALLBACK(on_terminated), this);

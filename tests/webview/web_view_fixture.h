@@ -21,8 +21,8 @@
 #include "core/asset_table.h"
 #include "core/glib_ptr.h"
 #include "core/line_sink.h"
+#include "core/sandbox_verdict.h"
 #include "shell/page_view.h"
-#include "shell/sandbox.h"
 
 namespace marzelis::testing {
 
@@ -52,8 +52,8 @@ inline void spin_for(double seconds) {
 
 // The sandbox verdict of this test process, worked out once as the program
 // works out its own.
-inline shell::SandboxVerdict& sandbox() {
-  static shell::SandboxVerdict verdict;
+inline SandboxVerdict& sandbox() {
+  static SandboxVerdict verdict;
   return verdict;
 }
 
@@ -118,7 +118,7 @@ class WebViewTest : public ::testing::Test {
         .policy = policy,
         .url = std::string(url),
         .sandbox = sandbox(),
-        .sink = recovery_lines_,
+        .sink = view_lines_,
     });
     gtk_container_add(GTK_CONTAINER(window_), page_->widget());
     // Every security-policy violation of the page, as "<directive> <blocked URI>".
@@ -212,8 +212,9 @@ class WebViewTest : public ::testing::Test {
   // The security-policy violations that the page has reported so far.
   std::string violations() { return evaluate("return window.__violations;").value_or("unknown"); }
 
-  // Where the page's recovery writes its line, when it gives up.
-  LineSink recovery_lines_ = write_to_stderr;
+  // Where the page view writes its lines: the asset fallback, the unconfined
+  // web process, the refused reload.
+  LineSink view_lines_ = write_to_stderr;
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
