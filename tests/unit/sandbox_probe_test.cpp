@@ -230,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BusAddress{"tcp:host=127.0.0.1,port=4000", std::nullopt},
                       BusAddress{"autolaunch:", std::nullopt}, BusAddress{"", std::nullopt}));
 
-TEST(LaunchRoomError, WritesInAFolderAndLeavesNothingThere) {
-  char folder_template[] = "/tmp/launch-room-test-XXXXXX";
+TEST(LaunchFolderWriteError, WritesInAFolderAndLeavesNothingThere) {
+  char folder_template[] = "/tmp/launch-folder-write-test-XXXXXX";
   const std::string folder = g_mkdtemp(folder_template);
-  EXPECT_EQ(launch_room_error(folder), std::nullopt);
+  EXPECT_EQ(launch_folder_write_error(folder), std::nullopt);
   GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
   ASSERT_NE(dir, nullptr);
   EXPECT_EQ(g_dir_read_name(dir), nullptr);
@@ -241,8 +241,8 @@ TEST(LaunchRoomError, WritesInAFolderAndLeavesNothingThere) {
   g_rmdir(folder.c_str());
 }
 
-TEST(LaunchRoomError, SaysWhyForAFolderThatIsNotThere) {
-  EXPECT_EQ(launch_room_error("/nonexistent/run/user/1000"), "No such file or directory");
+TEST(LaunchFolderWriteError, SaysWhyForAFolderThatIsNotThere) {
+  EXPECT_EQ(launch_folder_write_error("/nonexistent/run/user/1000"), "No such file or directory");
 }
 
 }  // namespace
