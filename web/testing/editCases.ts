@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 
 // The edit cases of a register field (tests/shared/edit-cases.json), one table
-// for the field's logic in Vitest (src/Components/InputField/editField.test.ts),
+// for the field's logic in Vitest (src/Components/InputField/textModel.test.ts),
 // its Chromium test (e2e/input-field.e2e.ts) and the WebKitGTK test of the
 // program's web view (tests/webview/input_field_test.cpp, which reads the JSON
 // itself), so that all are held to the same table.
