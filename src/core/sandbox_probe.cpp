@@ -71,12 +71,12 @@ std::optional<std::string> bus_socket_folder(std::string_view address) {
   return std::string(folder.get());
 }
 
-std::optional<std::string> launch_room_error(const std::string& folder) {
-  std::string name = folder + "/.launch-room-XXXXXX";
+std::optional<std::string> launch_folder_write_error(const std::string& folder) {
+  std::string name = folder + "/.launch-folder-write-XXXXXX";
   const int fd = g_mkstemp(name.data());
   if (fd == -1) return g_strerror(errno);
   g_unlink(name.c_str());
-  const std::vector<char> block(kLaunchRoom);
+  const std::vector<char> block(kLaunchFolderWriteBytes);
   std::size_t written = 0;
   int error = 0;
   while (written < block.size() && error == 0) {
@@ -109,7 +109,7 @@ SandboxSystem this_system() {
           // folder, or where that is not set, GLib's stand-in for it, the
           // user's cache folder; in the program's own folder there when it
           // has one, which is on the same file system.
-          user_runtime_folder(), launch_room_error,
+          user_runtime_folder(), launch_folder_write_error,
           bus_address ? bus_socket_folder(bus_address) : std::nullopt,
           [](const std::vector<std::string>& argv) { return run_with_limit(argv, kTrialLimit); }};
 }

@@ -25,7 +25,7 @@ inline constexpr std::chrono::milliseconds kTrialLimit{2000};
 // How many bytes the folder of the engine's launch files must take: a few
 // file-system blocks, for the folders and the information file bwrap writes
 // for each confined process, with room to spare.
-inline constexpr std::size_t kLaunchRoom = 64 * 1024;
+inline constexpr std::size_t kLaunchFolderWriteBytes = 64 * 1024;
 
 // The trial: bwrap making what the engine asks of it for a web process (new
 // UTS, IPC, PID, network and mount namespaces, with /proc and /dev mounted
@@ -39,18 +39,19 @@ std::vector<std::string> sandbox_trial_command(const std::optional<std::string>&
 // as the engine reads it; nothing for other addresses.
 std::optional<std::string> bus_socket_folder(std::string_view address);
 
-// Writes kLaunchRoom bytes to a new file in `folder` (removed again before it
-// is written, so nothing stays) and closes it: nothing when that worked, as
-// it does where the engine can write its launch files, otherwise why not.
-std::optional<std::string> launch_room_error(const std::string& folder);
+// Writes kLaunchFolderWriteBytes bytes to a new file in `folder` (removed
+// again before it is written, so nothing stays) and closes it: nothing when
+// that worked, as it does where the engine can write its launch files,
+// otherwise why not.
+std::optional<std::string> launch_folder_write_error(const std::string& folder);
 
 // What the decision rests on: whether a path is an executable file; the
 // folder the engine writes its launch files in (the information file bwrap
 // writes for each confined process, the D-Bus proxy's sockets), and whether
-// kLaunchRoom bytes can be written there (nothing when they can, otherwise
-// why not); the folder of the session bus's socket, which the engine binds
-// into the proxy's sandbox; and the run of a command (the trial) with its time
-// limit.
+// kLaunchFolderWriteBytes bytes can be written there (nothing when they can,
+// otherwise why not); the folder of the session bus's socket, which the
+// engine binds into the proxy's sandbox; and the run of a command (the trial)
+// with its time limit.
 struct SandboxSystem {
   std::function<bool(std::string_view path)> executable;
   std::string launch_folder;

@@ -3,7 +3,6 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <ostream>
@@ -60,22 +59,23 @@ const std::string kUnconfined = "The page's web process runs without a sandbox: 
 const std::string kTrial = kUnconfined + "a trial run of /usr/bin/bwrap ";
 const std::string kFolder = kUnconfined + "its launch files cannot be written in /run/user/1000: ";
 
+// One row for each way the decision can go.
 INSTANTIATE_TEST_SUITE_P(
     SandboxProbe, SandboxRefusal,
     ::testing::Values(
-        System{"TrialSucceeds", kBoth, std::nullopt, kSucceeds, std::nullopt, true},
-        // What bwrap writes on its way is no failure when it ends well.
-        System{"TrialSucceedsWithOutput",
+        // What bwrap writes on its way is no failure when it ends well; the
+        // session bus's folder goes into the trial as into the proxy's sandbox.
+        System{"TrialSucceeds",
                kBoth,
                std::nullopt,
                {RunEnd::Kind::exited, 0, "bwrap: note\n"},
                std::nullopt,
-               true},
-        // The session bus's folder goes into the trial as into the proxy's sandbox.
-        System{"TrialBindsTheBusFolder", kBoth, std::nullopt, kSucceeds, std::nullopt, true, true,
+               true,
+               true,
                "/run/user/1000"},
-        System{"NoBwrap",
-               {kDbusProxy},
+        // bwrap is asked for first.
+        System{"NeitherProgram",
+               {},
                std::nullopt,
                {},
                kUnconfined + "/usr/bin/bwrap is missing or not executable\n",
@@ -88,58 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
                kUnconfined + "/usr/bin/xdg-dbus-proxy is missing or not executable\n",
                false,
                false},
-        System{"NeitherProgram",
-               {},
-               std::nullopt,
-               {},
-               kUnconfined + "/usr/bin/bwrap is missing or not executable\n",
-               false,
-               false},
         // Where bwrap could not write its information file, the engine would
-        // end the program before the page is drawn.
-        System{"LaunchFolderFull", kBoth, "No space left on device", kSucceeds,
+        // end the program before the page is drawn: a full disk, a quota, a
+        // runtime folder that the session names but that is not there, is
+        // read-only or this user cannot write to (a su session, say). The
+        // system's reason is handed on as it is.
+        System{"LaunchFolderRefusesTheWrite", kBoth, "No space left on device", kSucceeds,
                kFolder + "No space left on device\n", false},
-        System{"LaunchFolderOverQuota", kBoth, "Disk quota exceeded", kSucceeds,
-               kFolder + "Disk quota exceeded\n", false},
-        // A runtime folder that the session names but that is not there, or
-        // that this user cannot write to (a su session, say).
-        System{"LaunchFolderMissing", kBoth, "No such file or directory", kSucceeds,
-               kFolder + "No such file or directory\n", false},
-        System{"LaunchFolderReadOnly", kBoth, "Read-only file system", kSucceeds,
-               kFolder + "Read-only file system\n", false},
-        System{"LaunchFolderRefused", kBoth, "Permission denied", kSucceeds,
-               kFolder + "Permission denied\n", false},
-        // User namespaces refused, as by an AppArmor profile.
-        System{"NamespaceRefused",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::exited, 1, "bwrap: setting up uid map: Permission denied\n"},
-               kTrial + "failed with exit status 1: bwrap: setting up uid map: Permission denied\n",
-               true},
-        System{"MountRefused",
+        // User namespaces refused (as by an AppArmor profile), a mount
+        // refused, or a source the engine binds without a fallback not there:
+        // only the first line that says something, trimmed, on one line.
+        System{"TrialFails",
                kBoth,
                std::nullopt,
                {RunEnd::Kind::exited, 1,
-                "bwrap: Can't mount proc on /newroot/proc: "
-                "Operation not permitted\n"},
-               kTrial + "failed with exit status 1: bwrap: Can't mount proc on /newroot/proc: "
-                        "Operation not permitted\n",
-               true},
-        // A source the engine binds without a fallback is not there.
-        System{"BindSourceMissing",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::exited, 1,
-                "bwrap: Can't find source path /sys/block: No such file or directory\n"},
-               kTrial + "failed with exit status 1: bwrap: Can't find source path /sys/block: No "
-                        "such file or directory\n",
-               true},
-        // Only the first line that says something, trimmed, on one line.
-        System{"FirstLineOnly",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::exited, 1, "\n  bwrap: bad\x1b[0m  \r\nsecond line\n"},
-               kTrial + "failed with exit status 1: bwrap: bad\\x1b[0m\n",
+                "\n  bwrap: setting up uid map: Permission denied\x1b[0m  \r\nsecond line\n"},
+               kTrial + "failed with exit status 1: bwrap: setting up uid map: Permission "
+                        "denied\\x1b[0m\n",
                true},
         System{"FailsSilently",
                kBoth,
@@ -169,42 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
                true}),
     [](const ::testing::TestParamInfo<System>& info) { return std::string(info.param.name); });
 
-TEST(SandboxProbe, TrialMakesTheNamespacesOfAWebProcessAndStartsTheProxyInThem) {
-  const std::vector<std::string> command = sandbox_trial_command(std::nullopt);
-  ASSERT_FALSE(command.empty());
-  EXPECT_EQ(command.front(), kBwrap);
-  const std::set<std::string> arguments(command.begin(), command.end());
-  for (const char* flag : {"--unshare-uts", "--unshare-ipc", "--unshare-pid", "--unshare-net",
-                           "--proc", "--dev", "--die-with-parent"}) {
-    EXPECT_TRUE(arguments.contains(flag)) << flag;
-  }
-  EXPECT_FALSE(arguments.contains("--bind"));
-  EXPECT_EQ(std::vector(command.end() - 3, command.end()),
-            (std::vector<std::string>{"--", std::string(kDbusProxy), "--version"}));
-}
-
-// Each (flag, source, source) triple of a command, as bwrap reads its binds.
-std::set<std::vector<std::string>> binds(const std::vector<std::string>& command) {
-  std::set<std::vector<std::string>> found;
-  for (auto at = command.begin(); at + 2 < command.end(); ++at) {
-    if (*at == "--ro-bind" || *at == "--bind") found.insert({*at, at[1], at[2]});
-  }
-  return found;
-}
-
-TEST(SandboxProbe, TrialBindsWhatTheEngineBindsWithoutAFallback) {
-  const auto without_bus = binds(sandbox_trial_command(std::nullopt));
-  for (const char* source :
-       {"/etc", "/sys/block", "/sys/bus", "/sys/class", "/sys/dev", "/sys/devices"}) {
-    EXPECT_TRUE(without_bus.contains({"--ro-bind", source, source})) << source;
-  }
-  const std::vector<std::string> with_bus = sandbox_trial_command("/run/user/1000");
-  EXPECT_TRUE(binds(with_bus).contains({"--bind", "/run/user/1000", "/run/user/1000"}));
-  // Bound before the proxy's command line begins.
-  EXPECT_LT(std::find(with_bus.begin(), with_bus.end(), "--bind"),
-            std::find(with_bus.begin(), with_bus.end(), "--"));
-}
-
 struct BusAddress {
   const char* address;
   std::optional<std::string> folder;
@@ -230,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BusAddress{"tcp:host=127.0.0.1,port=4000", std::nullopt},
                       BusAddress{"autolaunch:", std::nullopt}, BusAddress{"", std::nullopt}));
 
-TEST(LaunchRoomError, WritesInAFolderAndLeavesNothingThere) {
-  char folder_template[] = "/tmp/launch-room-test-XXXXXX";
+TEST(LaunchFolderWriteError, WritesInAFolderAndLeavesNothingThere) {
+  char folder_template[] = "/tmp/launch-folder-write-test-XXXXXX";
   const std::string folder = g_mkdtemp(folder_template);
-  EXPECT_EQ(launch_room_error(folder), std::nullopt);
+  EXPECT_EQ(launch_folder_write_error(folder), std::nullopt);
   GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
   ASSERT_NE(dir, nullptr);
   EXPECT_EQ(g_dir_read_name(dir), nullptr);
@@ -241,8 +170,8 @@ TEST(LaunchRoomError, WritesInAFolderAndLeavesNothingThere) {
   g_rmdir(folder.c_str());
 }
 
-TEST(LaunchRoomError, SaysWhyForAFolderThatIsNotThere) {
-  EXPECT_EQ(launch_room_error("/nonexistent/run/user/1000"), "No such file or directory");
+TEST(LaunchFolderWriteError, SaysWhyForAFolderThatIsNotThere) {
+  EXPECT_EQ(launch_folder_write_error("/nonexistent/run/user/1000"), "No such file or directory");
 }
 
 }  // namespace

@@ -22,17 +22,16 @@ namespace marzelis::testing {
 namespace {
 
 // One case of tests/shared/edit-cases.json, the table that the field's logic
-// (Vitest) and the Chromium test of the page read as well.
+// (Vitest) and the Chromium test of the page read as well; its README says
+// what each member means. `blurred` is `text` where the case leaves it out.
 struct EditCase {
   std::string name;
   std::string start;
-  // Playwright key names, sent after `start` has been typed; "paste:<text>"
-  // puts the text on the clipboard and presses Control+V.
   std::vector<std::string> keys;
   std::string text;
-  std::optional<int> caret;  // nothing where the caret is left open
-  std::string blurred;       // text once the field has lost focus
-  std::string stored;        // Word cell of the register after a calculation
+  std::optional<int> caret;
+  std::string blurred;
+  std::string stored;
 };
 
 std::string text_of(JSCValue* value) {

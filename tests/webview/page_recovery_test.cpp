@@ -61,6 +61,7 @@ std::vector<pid_t> web_processes() {
 class RecoveredPage : public ConverterPage {
  protected:
   void SetUp() override {
+    announce_web_process_deaths();
     view_lines_ = [this](std::string_view line) { lines_ += line; };
     ConverterPage::SetUp();
     if (HasFatalFailure()) return;

@@ -17,21 +17,6 @@ constexpr std::string_view kRestingScroll =
     "}"
     "return last;";
 
-TEST_F(ConverterPage, StartsWithOneRegisterAndAnEmptyTable) {
-  EXPECT_EQ(evaluate("return document.querySelector('h3').textContent;"), "Marzelis");
-  EXPECT_EQ(evaluate("return document.getElementById('outlined-input-0').value;"), "0");
-  EXPECT_EQ(evaluate("return document.querySelectorAll('input').length;"), "1");
-  EXPECT_EQ(
-      evaluate("return [...document.querySelectorAll('thead th')].map((th) => th.textContent);"),
-      R"(["Memória","Hex","Word","DWord","QWord","Int","Long","DLong","Float","Double"])");
-  EXPECT_EQ(evaluate(kRows), R"([["Memória 0","","","","","","","","",""]])");
-  EXPECT_EQ(
-      evaluate(
-          "return [...document.querySelectorAll('[role=button]')]"
-          ".map((b) => b.tagName + ' ' + b.tabIndex + ' ' + b.getAttribute('aria-disabled'));"),
-      R"(["SPAN 0 null","SPAN 0 null","SPAN 0 null"])");
-}
-
 TEST_F(ConverterPage, KeyStrokesEnterTwoRegistersAndCalculate) {
   focus_page();
   keys({"Tab"});

@@ -5,6 +5,8 @@
 // shell's own page view in it (a fresh web view and web context, the app
 // scheme serving the table given) and spins the main loop until the page has
 // loaded, and evaluate() runs script in the page and hands back its result.
+// A test fails when its web process ends without the test having announced
+// it, and when the view or its context outlives the test.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -86,9 +88,11 @@ class WebViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    std::optional<WeakPointer> view_left;
     std::optional<WeakPointer> context;
     if (page_) {
       g_signal_handlers_disconnect_by_data(view(), this);
+      view_left.emplace(view());
       context.emplace(webkit_web_view_get_context(view()));
     }
     if (window_ != nullptr) {
@@ -97,13 +101,19 @@ class WebViewTest : public ::testing::Test {
     resources_.clear();
     page_.reset();
     spin_for(0.05);
-    // Nothing of the shell's may keep the view's context once the window and
-    // the fixture have let the view go.
-    if (context) {
+    // Nothing of the shell's may keep the view or its context once the window
+    // and the fixture have let the view go.
+    if (view_left) {
+      EXPECT_TRUE(spin_until([&] { return view_left->cleared(); }, 5))
+          << "the web view outlived the window";
       EXPECT_TRUE(spin_until([&] { return context->cleared(); }, 5))
-          << "the web view or its context outlived the window";
+          << "the web view's context outlived the window";
     }
   }
+
+  // Lets the web process end during the test: any other end of it fails the
+  // test, since the page's recovery would load the page again quietly.
+  void announce_web_process_deaths() { deaths_announced_ = true; }
 
   // Null until load().
   WebKitWebView* view() const { return page_ ? page_->web_view() : nullptr; }
@@ -134,6 +144,7 @@ class WebViewTest : public ::testing::Test {
     g_signal_connect(view(), "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view(), "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view(), "resource-load-started", G_CALLBACK(on_resource_load_started), this);
+    g_signal_connect(view(), "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     gtk_widget_show_all(window_);
     finished_ = false;
     load_error_.reset();
@@ -227,6 +238,16 @@ class WebViewTest : public ::testing::Test {
     return FALSE;
   }
 
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+    if (static_cast<WebViewTest*>(data)->deaths_announced_) return;
+    ADD_FAILURE() << "the web process ended unannounced ("
+                  << (reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                                                                           : "terminated")
+                  << ")";
+  }
+
   static void on_resource_load_started(WebKitWebView*, WebKitWebResource* resource,
                                        WebKitURIRequest*, gpointer data) {
     static_cast<WebViewTest*>(data)->resources_.push_back(retain(resource));
@@ -236,6 +257,7 @@ class WebViewTest : public ::testing::Test {
   std::unique_ptr<shell::PageView> page_;
   std::vector<GObjectPtr<WebKitWebResource>> resources_;
   bool finished_ = false;
+  bool deaths_announced_ = false;
   std::optional<std::string> load_error_;
   std::string script_error_;
 };

@@ -5,6 +5,7 @@ import {
   calculateButton,
   expect,
   registerField as field,
+  registerFields,
   removeButton,
   resetButton,
   tableBody,
@@ -133,12 +134,21 @@ test.describe("remove buttons", () => {
     for (let i = 0; i < 4; i++) await expect(removeButton(page, i)).toBeEnabled();
   }
 
+  // The values move up; the input elements stay where they are, the last one goes.
   for (const removed of [0, 1, 3]) {
     test(`removing register ${removed} of four`, async ({ page }) => {
       await fourRegisters(page);
+      // Marks each input element, to tell whether it survives the removal.
+      await registerFields(page).evaluateAll((inputs) =>
+        inputs.forEach((input, i) => input.setAttribute("data-cell", String(i))),
+      );
       await removeButton(page, removed).click();
       const left = ["10", "20", "30", "40"].filter((_, i) => i !== removed);
-      for (const [i, text] of left.entries()) await expect(field(page, i)).toHaveValue(text);
+      await expect(registerFields(page)).toHaveCount(3);
+      for (const [i, text] of left.entries()) {
+        await expect(field(page, i)).toHaveValue(text);
+        await expect(field(page, i)).toHaveAttribute("data-cell", String(i));
+      }
       await expect(field(page, 3)).toHaveCount(0);
       for (const [i, text] of left.entries()) await expectStored(page, i, text);
     });

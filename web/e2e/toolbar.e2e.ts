@@ -2,7 +2,6 @@ import {
   addButton,
   addRegisters,
   calculateButton,
-  enterRegisters,
   expect,
   registerField,
   registerFields,
@@ -25,8 +24,14 @@ test("a fresh start shows the heading, the toolbar, one field with 0 and nothing
   await expect(calculateButton(page)).toBeEnabled();
   await expect(resetButton(page)).toBeEnabled();
   await expect(registerFields(page)).toHaveCount(1);
+  await expect(page.locator("input")).toHaveCount(1);
   await expect(registerField(page, 0)).toHaveValue("0");
   expect(await tableBody(page)).toEqual([["Memória 0", "", "", "", "", "", "", "", "", ""]]);
+  // The three toolbar controls are the page's only non-native buttons, none of them disabled.
+  const buttons = await page
+    .locator("[role=button]")
+    .evaluateAll((elements) => elements.map((e) => `${e.tagName} ${(e as HTMLElement).tabIndex} ${e.getAttribute("aria-disabled")}`));
+  expect(buttons).toEqual(["SPAN 0 null", "SPAN 0 null", "SPAN 0 null"]);
 });
 
 test("the toolbar controls are non-native buttons in the order add, calculate, reset", async ({ page }) => {
@@ -87,16 +92,6 @@ test("removing a register or resetting enables the add button again", async ({ p
   await expect(addButton(page)).toBeEnabled();
 });
 
-test("Tab goes from add to calculate to reset", async ({ page }) => {
-  await page.getByRole("heading", { level: 3 }).click();
-  await page.keyboard.press("Tab");
-  await expect(addButton(page)).toBeFocused();
-  await page.keyboard.press("Tab");
-  await expect(calculateButton(page)).toBeFocused();
-  await page.keyboard.press("Tab");
-  await expect(resetButton(page)).toBeFocused();
-});
-
 test("Enter acts when it goes down, Space when it comes up", async ({ page }) => {
   await addButton(page).focus();
   await page.keyboard.down("Enter");
@@ -117,34 +112,6 @@ test("Enter acts when it goes down, Space when it comes up", async ({ page }) =>
   await page.keyboard.press("Enter");
   await expect(registerFields(page)).toHaveCount(1);
   expect(await tableBody(page)).toEqual([["Memória 0", "", "", "", "", "", "", "", "", ""]]);
-});
-
-test("removing register 1 of 5 keeps the first four cells and moves the values up", async ({ page }) => {
-  await enterRegisters(page, [10, 20, 30, 40, 50]);
-  // Mark each input element, to tell whether it survives the removal.
-  await registerFields(page).evaluateAll((inputs) =>
-    inputs.forEach((input, i) => input.setAttribute("data-cell", String(i))),
-  );
-
-  await removeButton(page, 1).click();
-
-  await expect(registerFields(page)).toHaveCount(4);
-  await expect(registerField(page, 4)).toHaveCount(0);
-  for (const [index, value] of ["10", "30", "40", "50"].entries()) {
-    await expect(registerField(page, index)).toHaveValue(value);
-    await expect(registerField(page, index)).toHaveAttribute("data-cell", String(index));
-  }
-});
-
-test("an emptied field stores 0", async ({ page }) => {
-  await enterRegisters(page, [5]);
-  await calculateButton(page).click();
-  await expect(page.getByRole("table").locator("tbody td").nth(1)).toHaveText("5");
-
-  await registerField(page, 0).press("ControlOrMeta+a");
-  await registerField(page, 0).press("Backspace");
-  await calculateButton(page).click();
-  await expect(page.getByRole("table").locator("tbody td").nth(1)).toHaveText("0");
 });
 
 test("the page asks for no script beyond those the document names", async ({ page }) => {

@@ -1,8 +1,8 @@
 import fc from "fast-check";
 import { describe, expect, test } from "vitest";
 import { decodeRegisters, defaultOutputs, outputKeys, useCalculator, type Calculator, type Outputs } from "./index";
-import { referenceDecode } from "./referenceDecoder";
-import { calculated, resetStore } from "./testSupport";
+import { referenceDecode } from "../../../testing/referenceDecoder";
+import { calculated, resetStore } from "../../../testing/calculatorStore";
 
 const state = () => useCalculator.getState();
 

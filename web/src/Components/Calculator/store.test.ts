@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { defaultOutputs, outputKeys, useCalculator } from "./index";
-import { calculated, enter, resetStoreBeforeEach, row, words } from "./testSupport";
+import { calculated, enter, resetStoreBeforeEach, row, words } from "../../../testing/calculatorStore";
 
 const _ = undefined;
 const state = () => useCalculator.getState();

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { decodeRegisters, floatText, hexText, integerText } from "./index";
-import { words } from "./testSupport";
+import { words } from "../../../testing/calculatorStore";
 
 /** "40490FDB" -> [0x4049, 0x0fdb]. */
 const registersOf = (bits: string) => words(bits.match(/.{4}/g)!.join(" "));

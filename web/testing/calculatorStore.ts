@@ -1,7 +1,7 @@
 // Shared by the store's tests: a clean store before each test, and register
 // lists entered the way the page enters them.
 import { beforeEach } from "vitest";
-import { useCalculator, type Outputs } from "./index";
+import { useCalculator, type Outputs } from "../src/Components/Calculator/index";
 
 const initial = useCalculator.getState();
 

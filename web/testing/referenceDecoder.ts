@@ -2,7 +2,7 @@
 // together from the register words with BigInt arithmetic and floats from
 // their sign, exponent and mantissa fields. Columns come out in the store's
 // shape: one slot per register, `undefined` where no value starts.
-import { outputKeys, type OutputKey, type Outputs } from "./index";
+import { outputKeys, type OutputKey, type Outputs } from "../src/Components/Calculator/index";
 
 const hexDigits = "0123456789ABCDEF";
 
