@@ -1,6 +1,13 @@
 # Thin wrapper over CMake and npm: the two set-up commands are `make run` and `make test`.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The one date that every step of the build writes where it writes a date:
+# as given, else the last commit's time (packaging/source-date-epoch).
+SOURCE_DATE_EPOCH := $(shell packaging/source-date-epoch)
+ifeq ($(SOURCE_DATE_EPOCH),)
+$(error packaging/source-date-epoch gave no date)
+endif
+export SOURCE_DATE_EPOCH
 
 .PHONY: deps package-deps test-deps configure configure-tests build run test package
 
