@@ -48,8 +48,11 @@ test: configure-tests
 	@BUILD=$(BUILD) ./scripts/run-tests
 
 # The Debian package of the installed tree: $(BUILD)/marzelis_<version>_<arch>.deb
+# cpack gives the package's own members (debian-binary, control.tar.gz,
+# data.tar.gz) the mode that its umask leaves them: packed under 022, they
+# are rw-r--r-- whoever packs.
 package: package-deps configure
-	@cmake --build $(BUILD) --target package
+	@umask 022 && cmake --build $(BUILD) --target package
 
 # Start-up, request serving, memory and page weight side by side with a bare
 # web view; prints the table (raw results in $(BUILD)/bench). Not part of `make test`.
