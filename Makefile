@@ -1,6 +1,13 @@
 # Thin wrapper over CMake and npm: the two set-up commands are `make run` and `make test`.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The one date that every step of the build writes where it writes a date:
+# as given, else the last commit's time (packaging/source-date-epoch).
+SOURCE_DATE_EPOCH := $(shell packaging/source-date-epoch)
+ifeq ($(SOURCE_DATE_EPOCH),)
+$(error packaging/source-date-epoch gave no date)
+endif
+export SOURCE_DATE_EPOCH
 
 .PHONY: deps package-deps test-deps configure configure-tests build run test package
 
@@ -41,8 +48,11 @@ test: configure-tests
 	@BUILD=$(BUILD) ./scripts/run-tests
 
 # The Debian package of the installed tree: $(BUILD)/marzelis_<version>_<arch>.deb
+# cpack gives the package's own members (debian-binary, control.tar.gz,
+# data.tar.gz) the mode that its umask leaves them: packed under 022, they
+# are rw-r--r-- whoever packs.
 package: package-deps configure
-	@cmake --build $(BUILD) --target package
+	@umask 022 && cmake --build $(BUILD) --target package
 
 # Start-up, request serving, memory and page weight side by side with a bare
 # web view; prints the table (raw results in $(BUILD)/bench). Not part of `make test`.

@@ -8,5 +8,7 @@ endif()
 file(READ "${INPUT}" hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n" bytes "${bytes}")
-file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT}; do not edit.\n#include \"${HEADER}\"\n\nnamespace marzelis {\n\nconst std::array<std::uint8_t, ${SIZE}> ${NAME} = {\n${bytes}\n};\n\n}  // namespace marzelis\n")
+# The input's file name only: the source is the same wherever the build folder is.
+get_filename_component(input_name "${INPUT}" NAME)
+file(WRITE "${OUTPUT}.tmp" "// Generated from ${input_name}; do not edit.\n#include \"${HEADER}\"\n\nnamespace marzelis {\n\nconst std::array<std::uint8_t, ${SIZE}> ${NAME} = {\n${bytes}\n};\n\n}  // namespace marzelis\n")
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

@@ -87,4 +87,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-roboto)
+# The times in the package are SOURCE_DATE_EPOCH, which cpack reads from its
+# environment: cpack-project.cmake sets it there whoever runs cpack.
+set(CPACK_PROJECT_CONFIG_FILE ${MARZELIS_PACKAGING}/cpack-project.cmake)
+set(CPACK_MARZELIS_SOURCE_DATE_EPOCH ${MARZELIS_PACKAGING}/source-date-epoch)
 include(CPack)

@@ -1,5 +1,5 @@
 import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { dirname, join, relative, resolve } from "node:path";
 import { Script } from "node:vm";
 import type { Plugin } from "vite";
 
@@ -58,7 +58,8 @@ function licenceNotice(dir: string): string {
     version: string;
     license?: string;
   };
-  const licenceFile = readdirSync(dir).find((f) => /^licen[cs]e/i.test(f));
+  // The first in name order, not in the order the file system lists them.
+  const licenceFile = readdirSync(dir).sort().find((f) => /^licen[cs]e/i.test(f));
   const text = licenceFile === undefined ? "" : readFileSync(join(dir, licenceFile), "utf8").trim();
   return [`${pkg.name} ${pkg.version} (${pkg.license ?? "no licence given"})`, text].filter(Boolean).join("\n\n");
 }
@@ -124,7 +125,8 @@ function assetManifest(entry: Chunk, chunks: Chunk[]): string {
 const carriedOver = "src/material";
 
 // The licence notices of the packages bundled into `entry` and of the code
-// the page carries over, in name order.
+// the page carries over, in name order: by UTF-16 code unit, the same in
+// every locale.
 function licenceNotices(entry: Chunk, webDir: string): string {
   const packages = new Set<string>();
   for (const id of entry.moduleIds) {
@@ -135,7 +137,7 @@ function licenceNotices(entry: Chunk, webDir: string): string {
   const carried = readdirSync(carriedDir)
     .filter((file) => file.endsWith(".LICENSE.txt"))
     .map((file) => readFileSync(join(carriedDir, file), "utf8").trim());
-  const notices = [...[...packages].map(licenceNotice), ...carried].sort((a, b) => a.localeCompare(b));
+  const notices = [...[...packages].map(licenceNotice), ...carried].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   return notices.join("\n\n" + "-".repeat(72) + "\n\n") + "\n";
 }
 
@@ -159,12 +161,27 @@ function devEntry(): Plugin {
   };
 }
 
+// The source maps name each source relative to the map. Where the build
+// folder lies would so be written into the page: each source is named as
+// from the same map in build/page-build, the page build of `make`, wherever
+// the page is built.
+function sourcePathAsInBuild(webDir: string, outDir: () => string) {
+  return (source: string, mapPath: string): string => {
+    const asBuilt = resolve(webDir, "../build/page-build", relative(outDir(), dirname(mapPath)));
+    return relative(asBuilt, resolve(dirname(mapPath), source));
+  };
+}
+
 export function pageBuild(webDir: string): Plugin[] {
+  let outDir = "";
   return [devEntry(), plainDynamicImport(), keepOnDemandChunk(webDir), {
     name: "marzelis-page-build",
     apply: "build",
     // After Vite's own output steps, so the check sees the final code.
     enforce: "post",
+    configResolved(config) {
+      outDir = resolve(config.root, config.build.outDir);
+    },
     config() {
       return {
         build: {
@@ -178,6 +195,7 @@ export function pageBuild(webDir: string): Plugin[] {
               entryFileNames: "static/js/main.[hash:8].js",
               chunkFileNames: "static/js/[name].[hash:8].chunk.js",
               assetFileNames: "static/media/[name].[hash:8][extname]",
+              sourcemapPathTransform: sourcePathAsInBuild(webDir, () => outDir),
             },
           },
         },
