@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -219,6 +220,12 @@ class SandboxTrial : public ::testing::Test {
       GTEST_SKIP() << "bwrap cannot make a sandbox on this machine: " << end.error_text;
     }
   }
+  // A folder a test makes for the bus, removed whatever the test finds.
+  void TearDown() override {
+    if (!bus_folder_.empty()) std::filesystem::remove_all(bus_folder_);
+  }
+
+  std::string bus_folder_;
 };
 
 // The top mount at each mount point of a /proc/self/mountinfo: its device
@@ -260,7 +267,9 @@ cat /proc/self/mountinfo)sh";
 
 TEST_F(SandboxTrial, MakesTheNamespacesAndMountsOfAWebProcess) {
   char folder_template[] = "/tmp/sandbox-trial-bus-XXXXXX";
-  const std::string bus_folder = g_mkdtemp(folder_template);
+  ASSERT_NE(g_mkdtemp(folder_template), nullptr);
+  bus_folder_ = folder_template;
+  const std::string& bus_folder = bus_folder_;
   const std::vector<std::string> command =
       trial_running(bus_folder, {"/bin/sh", "-c", kLookAround, bus_folder});
   std::vector<char*> argv = argv_of(command);
@@ -315,9 +324,6 @@ TEST_F(SandboxTrial, MakesTheNamespacesAndMountsOfAWebProcess) {
   const std::map<std::string, Mount> outside = mounts(own_mountinfo);
   ASSERT_TRUE(inside.contains("/dev"));
   EXPECT_NE(inside.at("/dev").device, outside.at("/dev").device);
-
-  g_unlink((bus_folder + "/written-inside").c_str());
-  g_rmdir(bus_folder.c_str());
 }
 
 // What `fd` gives within `limit`: up to the first line end, or with `to_end`
