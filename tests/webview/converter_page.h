@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,15 @@ inline constexpr std::string_view kFocused =
     "const e = document.activeElement;"
     "return e === null ? 'none' : (e.id || e.textContent || e.tagName);";
 
+// The key releases the page has seen, counted from the first call on (and
+// again from a reload of the page).
+inline constexpr std::string_view kKeyReleases =
+    "if (window.keyReleasesSeen === undefined) {"
+    "  window.keyReleasesSeen = 0;"
+    "  window.addEventListener('keyup', () => { window.keyReleasesSeen += 1; }, true);"
+    "}"
+    "return String(window.keyReleasesSeen);";
+
 class ConverterPage : public WebViewTest {
  protected:
   void SetUp() override {
@@ -82,9 +93,20 @@ class ConverterPage : public WebViewTest {
     spin_for(0.2);
   }
 
+  // Presses the keys, then waits until the page has had the release of each
+  // key of them, a modifier too: xdotool ends once the X server has the
+  // strokes, and a busy web process may take them much later, so that a
+  // focus read at once would be the one before. A key that leaves the page
+  // is waited for no longer than a few seconds; the test then reads what is.
   void keys(std::vector<std::string> names) {
+    const std::string counted = evaluate(kKeyReleases).value_or("0");
+    long releases = std::strtol(counted.c_str(), nullptr, 10);
+    for (const std::string& name : names) {
+      releases += 1 + std::count(name.begin(), name.end(), '+');
+    }
     names.insert(names.begin(), {"xdotool", "key", "--delay", "60"});
     run_tool(std::move(names));
+    wait_for("window.keyReleasesSeen >= " + std::to_string(releases), 5);
     spin_for(0.2);
   }
 
