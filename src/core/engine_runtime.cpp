@@ -71,7 +71,7 @@ std::vector<std::string> names_in(int fd) {
 // Removes `name` in the folder `parent`, and all it holds; links are removed,
 // never followed.
 void remove_tree(int parent, const std::string& name) {
-  struct stat st {};
+  struct stat st = {};
   if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (S_ISDIR(st.st_mode)) {
     const Fd folder(open_folder_at(parent, name.c_str()));
@@ -103,7 +103,7 @@ bool lock_within(int fd, std::chrono::milliseconds wait) {
 void remove_gone_runs(int runtime) {
   for (const std::string& name : names_in(runtime)) {
     if (!is_ours(name)) continue;
-    struct stat st {};
+    struct stat st = {};
     if (fstatat(runtime, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != geteuid()) {
       continue;
