@@ -26,8 +26,10 @@ BWRAP = "/usr/bin/bwrap"
 # The processes a run of the program may start: itself (or a variant that
 # shows a test page), the engine's, bwrap and the session bus proxy.
 PROCESS_NAMES = ("marzelis", "WebKit", "bwrap", "xdg-dbus-proxy")
-# Variables that would send the program's files past its own home.
-HOME_VARIABLES = ("XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME")
+# The folders of a home of its own, each where it is by default, named all
+# the same: some libraries look up the user's home in the password database
+# rather than in HOME (Mesa's shader cache), and would write past it.
+HOME_FOLDERS = {"XDG_CACHE_HOME": ".cache", "XDG_CONFIG_HOME": ".config", "XDG_DATA_HOME": ".local/share"}
 # The environment changes for a run without the test's runtime folder and
 # session bus.
 WITHOUT_SESSION = {"XDG_RUNTIME_DIR": None, "DBUS_SESSION_BUS_ADDRESS": None}
@@ -181,8 +183,7 @@ class Program:
     """One run of the program.
 
     command: the program and its arguments. home: a folder to be its HOME,
-    with the XDG folders that would lead past it unset; without one it keeps
-    the test's. env: variables to set, or with None to unset. setup: shell
+    with its XDG folders in it; without one it keeps the test's. env: variables to set, or with None to unset. setup: shell
     commands run first as root in a mount namespace of its own (the test's
     paths hold no blanks), in which the program then runs. user: a uid the
     program runs as (with the same gid and no other groups); it then runs from
@@ -194,7 +195,8 @@ class Program:
         self.work, self.home, self.child = work, home, child
         changes = dict(env or {})
         if home is not None:
-            changes = {**{name: None for name in HOME_VARIABLES}, "HOME": home, **changes}
+            changes = {**{name: os.path.join(home, folder) for name, folder in HOME_FOLDERS.items()},
+                       "HOME": home, **changes}
         if user is not None:
             copy = os.path.join(work, os.path.basename(command[0]))
             shutil.copy(command[0], copy)
