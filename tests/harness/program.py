@@ -7,7 +7,6 @@ Imported by the program tests and by show-window. Every wait is bounded and
 every failure ends the test through `fail`.
 """
 
-import hashlib
 import os
 import re
 import shutil
@@ -58,22 +57,20 @@ def output(*command):
     return subprocess.run(command, capture_output=True, text=True).stdout
 
 
+def user_namespace():
+    """What `unshare` needs besides: nothing for root, which makes namespaces
+    as it is, and for anyone else a user namespace of their own."""
+    return [] if os.geteuid() == 0 else ["--map-root-user"]
+
+
 def in_namespaces(*kinds):
     """Starts this script again in namespaces of its own (`unshare` options
-    such as --mount and --net), with a user namespace as well where it does
-    not run as root. Returns at once in the new namespaces."""
+    such as --mount and --net). Returns at once in the new namespaces."""
     marker = f"{NAME.upper().replace('-', '_')}_NAMESPACES"
     if os.environ.get(marker) == "own":
         return
     os.environ[marker] = "own"
-    user = ["--map-root-user"] if os.geteuid() != 0 else []
-    os.execvp("unshare", ["unshare", *user, *kinds, sys.executable, *sys.argv])
-
-
-def unshare_mount():
-    """`unshare` for a mount namespace: root makes it as it is, anyone else in
-    a user namespace of their own."""
-    return ["unshare", "--mount"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+    os.execvp("unshare", ["unshare", *user_namespace(), *kinds, sys.executable, *sys.argv])
 
 
 # ---- the screen ----
@@ -99,10 +96,6 @@ def pixels(x, y, width, height):
     Gdk = gdk()
     pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, width, height)
     return bytes(pixbuf.get_pixels()) if pixbuf else None
-
-
-def checksum(x, y, width, height):
-    return hashlib.md5(pixels(x, y, width, height) or b"").hexdigest()
 
 
 def screen_centre():
@@ -224,7 +217,7 @@ class Program:
             unset = [arg for name, value in changes.items() if value is None for arg in ("-u", name)]
             assignments = [f"{name}={value}" for name, value in changes.items() if value is not None]
             self.process = subprocess.Popen(
-                [*unshare_mount(), "sh", "-c", setup + ' && exec "$@"', "sh", "env", *unset, *assignments, *command],
+                ["unshare", "--mount", *user_namespace(), "sh", "-c", setup + ' && exec "$@"', "sh", "env", *unset, *assignments, *command],
                 stderr=self.errors_file)
         self.status = None
         self._pid = None if child else self.process.pid
