@@ -176,9 +176,10 @@ class Program:
     """One run of the program.
 
     command: the program and its arguments. home: a folder to be its HOME,
-    with its XDG folders in it; without one it keeps the test's. env: variables to set, or with None to unset. setup: shell
-    commands run first as root in a mount namespace of its own (the test's
-    paths hold no blanks), in which the program then runs. user: a uid the
+    with its XDG folders in it; without one it keeps the test's. env:
+    variables to set, or with None to unset. setup: shell commands run first
+    as root in a mount namespace of its own (the test's paths hold no
+    blanks), in which the program then runs. user: a uid the
     program runs as (with the same gid and no other groups); it then runs from
     a copy that any user can read. child: the name of the program when the
     command is not the program itself but starts it (`make run`).
@@ -201,7 +202,11 @@ class Program:
                 suppressions = shutil.copy(found[1], work)
                 os.chmod(suppressions, 0o644)
                 changes["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"].replace(found[1], suppressions)
-        self.errors_file = tempfile.TemporaryFile(mode="w+", dir=work)
+        # Written in append mode, so that reading it never moves where the
+        # program writes.
+        descriptor, self.errors_path = tempfile.mkstemp(dir=work, prefix="errors-")
+        os.close(descriptor)
+        errors = open(self.errors_path, "a")
         self.started = time.monotonic()
         if setup is None:
             environment = dict(os.environ)
@@ -210,15 +215,16 @@ class Program:
                     environment.pop(name, None)
                 else:
                     environment[name] = value
-            self.process = subprocess.Popen(command, env=environment, stdout=self.errors_file if child else None,
-                                            stderr=self.errors_file)
+            self.process = subprocess.Popen(command, env=environment, stdout=errors if child else None,
+                                            stderr=errors)
         else:
             # Each step execs the next, so the process started here is the program.
             unset = [arg for name, value in changes.items() if value is None for arg in ("-u", name)]
             assignments = [f"{name}={value}" for name, value in changes.items() if value is not None]
-            self.process = subprocess.Popen(
-                ["unshare", "--mount", *user_namespace(), "sh", "-c", setup + ' && exec "$@"', "sh", "env", *unset, *assignments, *command],
-                stderr=self.errors_file)
+            self.process = subprocess.Popen(["unshare", "--mount", *user_namespace(), "sh", "-c",
+                                             setup + ' && exec "$@"', "sh", "env", *unset, *assignments, *command],
+                                            stderr=errors)
+        errors.close()
         self.status = None
         self._pid = None if child else self.process.pid
 
@@ -239,8 +245,8 @@ class Program:
 
     def errors(self):
         """What the program has written to standard error so far."""
-        self.errors_file.seek(0)
-        return self.errors_file.read()
+        with open(self.errors_path, errors="replace") as file:
+            return file.read()
 
     def error_lines(self):
         return [line for line in self.errors().splitlines() if line]
