@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/engine_runtime.h"
 #include "core/fatal_report.h"
 #include "core/main_thread.h"
 #include "core/sandbox_verdict.h"
@@ -24,6 +25,14 @@ struct PlannedWindow {
   const WindowSettings& settings;
   WindowAttributes attributes;
 };
+
+// The engine's runtime folder lasts as long as the process. The toolkit ends
+// the process itself, through exit(), when its start cannot open the display;
+// a static's destructor runs then too, so the folder goes with any exit.
+std::unique_ptr<EngineRuntimeFolder>& engine_runtime() {
+  static std::unique_ptr<EngineRuntimeFolder> folder;
+  return folder;
+}
 
 }  // namespace
 
@@ -45,12 +54,12 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
   // The engine gets a runtime folder of the program's own, so that what it
   // leaves there goes with the run. GLib must take it before anything asks
   // for the runtime folder, the toolkit's start among them.
-  auto engine_runtime = EngineRuntimeFolder::make(user_runtime_folder());
-  if (engine_runtime && !set_glib_runtime_folder(engine_runtime->path())) engine_runtime.reset();
+  engine_runtime() = EngineRuntimeFolder::make(user_runtime_folder());
+  if (engine_runtime() && !set_glib_runtime_folder(engine_runtime()->path()))
+    engine_runtime().reset();
 
   auto app = std::make_unique<Application>(
       adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS)));
-  app->engine_runtime_ = std::move(engine_runtime);
   // Ended from outside (the session's end, a terminal's Ctrl+C or hang-up),
   // the run closes its windows, so nothing of it stays.
   for (std::size_t i = 0; const int number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -93,7 +102,8 @@ gboolean Application::on_ending_signal(gpointer data) noexcept {
 void run(Application& application) {
   // With no arguments the application activates as the loop starts.
   const int status = g_application_run(G_APPLICATION(application.gtk_application()), 0, nullptr);
-  application.engine_runtime_.reset();
+  // Before the re-raised signal, which ends the process with no exit.
+  engine_runtime().reset();
   if (application.ended_by_ != 0) {
     std::signal(application.ended_by_, SIG_DFL);
     std::raise(application.ended_by_);

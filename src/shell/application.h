@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/app_record.h"
-#include "core/engine_runtime.h"
 #include "core/glib_ptr.h"
 #include "core/result.h"
 #include "shell/window.h"
@@ -40,7 +39,6 @@ class Application {
   };
   static gboolean on_ending_signal(gpointer data) noexcept;
 
-  std::unique_ptr<EngineRuntimeFolder> engine_runtime_;
   GObjectPtr<GtkApplication> application_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::array<EndingSignal, 3> ending_signals_{};
