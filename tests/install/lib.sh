@@ -1,13 +1,22 @@
 # Helpers shared by the install and package tests (sourced, not run).
 
-# The application id, from the metainfo (the build passes it on).
-app_id=${MARZELIS_APP_ID:?the build sets MARZELIS_APP_ID}
-icon_sizes=(32 48 64 128 256 512)
-
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# The application id, from the metainfo: the build passes it on; without it,
+# it is the name of the checkout's data/*.metainfo.xml (the build checks that
+# the file is named by the id it holds).
+checkout_app_id() {
+  local found=("$(dirname "${BASH_SOURCE[0]}")"/../../data/*.metainfo.xml)
+  if [ ${#found[@]} -ne 1 ] || [ ! -f "${found[0]}" ]; then
+    fail "no MARZELIS_APP_ID, and not one metainfo in data/ to take it from: ${found[*]}"
+  fi
+  basename "${found[0]}" .metainfo.xml
+}
+app_id=${MARZELIS_APP_ID:-$(checkout_app_id)}
+icon_sizes=(32 48 64 128 256 512)
 
 # shellcheck source=../harness/desktop-entry.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../harness/desktop-entry.sh"
