@@ -343,17 +343,19 @@ class Program:
 
     def processes(self):
         """The program's processes (it, the engine's, bwrap's, the bus proxy's)
-        still alive with its HOME in their environment."""
+        still alive with its HOME in their environment; none are told without
+        a home of its own."""
+        if self.home is None:
+            return []
         home = f"HOME={self.home}".encode()
         return [pid for pid, (_, state, name) in process_table().items()
                 if not state.startswith("Z") and name.startswith(PROCESS_NAMES) and home in environment_of(pid)]
 
     def none_left(self, after):
         """No process of the run outlives it (its own home tells them)."""
-        if self.home is not None:
-            wait_until(lambda: f"the end of every process of the run after {after}: "
-                       + output("ps", "-o", "pid,ppid,args", "-p", ",".join(map(str, self.processes()))),
-                       lambda: not self.processes(), timeout=10)
+        wait_until(lambda: f"the end of every process of the run after {after}: "
+                   + output("ps", "-o", "pid,ppid,args", "-p", ",".join(map(str, self.processes()))),
+                   lambda: not self.processes(), timeout=10)
 
     def closed(self):
         """Closes the window: the program ends with status 0 and no process of
