@@ -179,14 +179,14 @@ class Program:
     with its XDG folders in it; without one it keeps the test's. env:
     variables to set, or with None to unset. setup: shell commands run first
     as root in a mount namespace of its own (the test's paths hold no
-    blanks), in which the program then runs. user: a uid the
-    program runs as (with the same gid and no other groups); it then runs from
-    a copy that any user can read. child: the name of the program when the
+    blanks), in which the program then runs. user: a uid the program runs as
+    (with the same gid and no other groups); it then runs from a copy that
+    any user can read. child: the name of the program when the
     command is not the program itself but starts it (`make run`).
     """
 
     def __init__(self, command, *, work, home=None, env=None, setup=None, user=None, child=None):
-        self.work, self.home, self.child = work, home, child
+        self.home, self.child = home, child
         changes = dict(env or {})
         if home is not None:
             changes = {**{name: os.path.join(home, folder) for name, folder in HOME_FOLDERS.items()},
@@ -280,8 +280,10 @@ class Program:
 
     def new_web_process(self, other_than=None):
         """Waits for a web process other than `other_than` and returns it."""
-        return wait_until(f"a web process of {self.pid} other than {other_than}",
-                          lambda: (lambda web: web if web not in (None, other_than) else None)(self.web_process()))
+        def new():
+            web = self.web_process()
+            return web if web != other_than else None
+        return wait_until(f"a web process of {self.pid} other than {other_than}", new)
 
     def confined(self, web):
         """True when the web process runs under bwrap (a process between it
@@ -353,18 +355,17 @@ class Program:
 
     def none_left(self, after):
         """No process of the run outlives it (its own home tells them)."""
-        wait_until(lambda: f"the end of every process of the run after {after}: "
+        wait_until(lambda: f"the end of every process of the run ({after}): "
                    + output("ps", "-o", "pid,ppid,args", "-p", ",".join(map(str, self.processes()))),
                    lambda: not self.processes(), timeout=10)
 
-    def closed(self):
+    def closed(self, what="closed through the window manager"):
         """Closes the window: the program ends with status 0 and no process of
         it outlives it. Returns its standard error's lines, for the caller to
         check."""
-        status = self.close()
-        if status != 0:
-            fail(f"closed through the window manager, exit status {status}: {self.errors()}")
-        self.none_left("the close")
+        if self.close() != 0:
+            fail(f"{what}, exit status {self.status}: {self.errors()}")
+        self.none_left(what)
         return self.error_lines()
 
     def end(self):
