@@ -8,6 +8,7 @@
 #include "core/app_origin.h"
 #include "core/app_record.h"
 #include "core/asset_table.h"
+#include "core/crash_line.h"
 #include "core/fatal_report.h"
 #include "core/window_icon.h"
 #include "shell/application.h"
@@ -80,6 +81,8 @@ int main() {
   g_set_prgname("marzelis");
   g_set_application_name(kProductName.data());
   const AppRecord record{configuration(), package_info(), kWindowIcon, page_assets()};
+  // Before the toolkit and the engine, whose fault handlers go in front of it.
+  install_crash_line(record.package.name, record.config.package.version);
   auto application = shell::build(record);
   if (!application) {
     fatal_report("error while running the application", application.error().description);

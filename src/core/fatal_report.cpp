@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,8 @@ void fatal_report(std::string_view message, std::string_view description) {
   const std::string text = fatal_report_text(current_thread_name(), message, description);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+  // The report is the abort's one line: no crash line after it.
+  std::signal(SIGABRT, SIG_DFL);
   std::abort();
 }
 

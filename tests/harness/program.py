@@ -281,6 +281,9 @@ class Program:
     def new_web_process(self, other_than=None):
         """Waits for a web process other than `other_than` and returns it."""
         def new():
+            if self.process.poll() is not None:
+                fail(f"the program ended with status {self.process.returncode} while it had no web process "
+                     f"other than {other_than}: {self.errors()}")
             web = self.web_process()
             return web if web != other_than else None
         return wait_until(f"a web process of {self.pid} other than {other_than}", new)
