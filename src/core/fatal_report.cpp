@@ -3,9 +3,9 @@
 #include <pthread.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 
+#include "core/line_sink.h"
 #include "core/main_thread.h"
 
 namespace marzelis {
@@ -38,8 +38,7 @@ std::string fatal_report_text(std::string_view thread, std::string_view message,
 
 void fatal_report(std::string_view message, std::string_view description) {
   const std::string text = fatal_report_text(current_thread_name(), message, description);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  write_to_stderr(text);
   std::abort();
 }
 
