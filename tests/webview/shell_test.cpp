@@ -26,8 +26,8 @@
 namespace marzelis::shell {
 namespace {
 
-constexpr std::array<std::uint8_t, 4096> kIcon = [] {
-  std::array<std::uint8_t, 4096> pixels{};
+constexpr std::array<std::uint8_t, WindowIconPixels::extent> kIcon = [] {
+  std::array<std::uint8_t, WindowIconPixels::extent> pixels{};
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = 0x20;
     pixels[i + 1] = 0x90;
