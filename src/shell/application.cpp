@@ -117,8 +117,11 @@ void Application::end_on_signals() {
 gboolean Application::on_ending_signal(gpointer data) noexcept {
   const auto* ending = static_cast<const EndingSignal*>(data);
   Application& application = *ending->application;
-  // The close the first one started has not ended the run.
-  if (application.ended_by_ != 0) end_by_signal(ending->number);
+  // The close the first one started has not ended the run: it ends now, by
+  // the first, which says why it ended. On Debian 13 the libraries under the
+  // program make its process send itself a SIGTERM right after a terminal's
+  // SIGINT; a Ctrl+C still ends the run as an interrupt.
+  if (application.ended_by_ != 0) end_by_signal(application.ended_by_);
   application.ended_by_ = ending->number;
   for (const auto& window : application.windows_) gtk_window_close(window->gtk_window());
   return G_SOURCE_CONTINUE;

@@ -32,13 +32,15 @@ class Application {
   friend Result<std::unique_ptr<Application>> build(const AppRecord& record);
   friend void run(Application& application);
 
-  // The signals that end the run from outside (the session's end, a
-  // terminal's Ctrl+C or hang-up).
-  static constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+  // The signals that end the run from outside (a terminal's Ctrl+C, the
+  // session's end, a terminal's hang-up). Taken in this order when several
+  // come in one turn of the loop, so that a Ctrl+C with the SIGTERM that the
+  // process gets from within just after it is the one the run ends by.
+  static constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
   // A signal that ends the run as closing every window does, so that nothing
   // of it stays; a second one, while that close has not ended the run, ends
-  // it at once.
+  // it at once, by the first.
   struct EndingSignal {
     Application* application;
     int number;
@@ -63,7 +65,7 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record);
 // runtime folder, then exits the process with the loop's status. After one
 // of the ending signals, which closes every window, the process ends by that
 // signal once all is removed, as it would have without the program's
-// handling; after a second one before that, by the second, at once, with the
+// handling; after a second one before that, at once, by the first, with the
 // runtime folder removed first.
 [[noreturn]] void run(Application& application);
 

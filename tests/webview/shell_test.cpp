@@ -314,9 +314,9 @@ TEST_F(Shell, BuildOffTheMainThreadAbortsWithTheReport) {
 }
 
 // A close that does not end the run (the application is held here): a
-// second ending signal ends it at once, by that signal, and the engine's
+// second ending signal ends it at once, by the first, and the engine's
 // runtime folder is removed all the same.
-TEST_F(Shell, ASecondEndingSignalEndsTheRunAtOnceByThatSignal) {
+TEST_F(Shell, ASecondEndingSignalEndsTheRunAtOnceByTheFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   namespace fs = std::filesystem;
   const fs::path runtime = ::testing::TempDir() + "shell-second-signal";
@@ -339,7 +339,7 @@ TEST_F(Shell, ASecondEndingSignalEndsTheRunAtOnceByThatSignal) {
         alarm(30);
         run(*app_);
       },
-      ::testing::KilledBySignal(SIGINT), "");
+      ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(engine_folders(), 0);
   fs::remove_all(runtime);
 }
