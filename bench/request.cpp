@@ -24,6 +24,7 @@
 #include "core/app_scheme_answer.h"
 #include "core/asset_lookup.h"
 #include "core/asset_table.h"
+#include "core/glib_ptr.h"
 
 namespace {
 

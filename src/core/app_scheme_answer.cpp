@@ -1,6 +1,5 @@
 #include "core/app_scheme_answer.h"
 
-#include <memory>
 #include <utility>
 
 #include "core/asset_lookup.h"
@@ -25,19 +24,6 @@ SchemeAnswer answer_app_request(const AssetTable& table, std::optional<std::stri
   }
   const std::string_view type = content_type(body, path);
   return SchemeResponse{std::move(body), type};
-}
-
-GBytesPtr body_bytes(std::string body) {
-  // The bytes own the string itself, so its buffer goes to WebKit as it is.
-  auto owner = std::make_unique<std::string>(std::move(body));
-  const char* data = owner->data();
-  const std::size_t size = owner->size();
-  return GBytesPtr(g_bytes_new_with_free_func(
-      data, size,
-      [](gpointer string) noexcept {
-        std::unique_ptr<std::string>(static_cast<std::string*>(string));
-      },
-      owner.release()));
 }
 
 }  // namespace marzelis

@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "core/asset_table.h"
-#include "core/glib_ptr.h"
 #include "core/line_sink.h"
 
 namespace marzelis {
@@ -31,9 +30,5 @@ using SchemeAnswer = std::variant<SchemeResponse, SchemeFailure>;
 // written in, and its content type. The fallback line goes to `sink`.
 SchemeAnswer answer_app_request(const AssetTable& table, std::optional<std::string_view> policy,
                                 std::optional<std::string_view> uri, const LineSink& sink);
-
-// The body as GLib bytes, for the web engine to read: the bytes take the
-// string's buffer over instead of copying it, and free it with the bytes.
-GBytesPtr body_bytes(std::string body);
 
 }  // namespace marzelis

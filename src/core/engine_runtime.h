@@ -16,20 +16,37 @@ std::string user_runtime_folder();
 // bwrap's information file) and the sockets of its D-Bus proxies (webkitgtk/),
 // and removes neither: in the user's own runtime folder they would pile up,
 // one pair a start, where they cannot be told from another WebKit program's.
-// Everything else the runtime folder holds (the display's, the bus's and the
-// sound server's sockets, dconf's folder, ...) is in it as a link, so that
-// whatever is found through it is found as before. The folder goes with this
-// object. While the run lasts it holds a lock on the folder, so a later start
-// knows it from the folder of a run that was killed and removes only those.
+//
+// The folder is a view: every entry of the runtime folder but those two and
+// the program's folders is in it as a link. What it costs:
+// - The links are made once, when the folder is made. An entry the runtime
+//   folder gains later (a socket of a service started after the program,
+//   dconf/ made by the first write of a setting) is missing from the view,
+//   and a removed one is a dangling link.
+// - One run has two runtime folders. Only the program's own process asks
+//   GLib for it (set_glib_runtime_folder leaves XDG_RUNTIME_DIR as it is), so
+//   the view serves the toolkit and the engine's launcher in that process;
+//   the network process, a web process started without the sandbox and every
+//   other child see the runtime folder itself.
+// - What looks for the engine's .flatpak/webkit-PID-N in the runtime folder
+//   itself (the desktop portal's check of a sandboxed caller, `flatpak ps`)
+//   no longer finds it there.
+//
+// While the run lasts the folder is open and locked, so a later start knows
+// it from the folder of a run that was killed or aborted, and removes only
+// those: through the folder it has locked, never following a link, and never
+// into a folder on another file system or mount.
 class EngineRuntimeFolder {
   struct Made {};  // only make() makes one
 
  public:
   // Removes the folders of runs that are gone, then makes the new one in
-  // `runtime`; nothing when that cannot be done, and the engine then uses the
-  // runtime folder itself, as it would on its own.
+  // `runtime`. Nothing when that cannot be done (a relative `runtime`, whose
+  // links would point nowhere, among the causes), and the engine then uses
+  // the runtime folder itself, as it would on its own.
   static std::unique_ptr<EngineRuntimeFolder> make(const std::string& runtime);
-  EngineRuntimeFolder(Made, std::string path, int lock);
+  EngineRuntimeFolder(Made, std::string path, int runtime, int lock);
+  // Removes the folder, then lets its lock go.
   ~EngineRuntimeFolder();
   EngineRuntimeFolder(const EngineRuntimeFolder&) = delete;
   EngineRuntimeFolder& operator=(const EngineRuntimeFolder&) = delete;
@@ -38,7 +55,8 @@ class EngineRuntimeFolder {
 
  private:
   std::string path_;
-  int lock_;  // the folder itself, open and locked
+  int runtime_;  // the runtime folder, open
+  int lock_;     // the folder itself, open and locked
 };
 
 // Makes `folder` the user's runtime folder that GLib gives this process from

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
+#include "core/line_sink.h"
 #include "core/main_thread.h"
 
 namespace marzelis {
@@ -39,8 +39,7 @@ std::string fatal_report_text(std::string_view thread, std::string_view message,
 
 void fatal_report(std::string_view message, std::string_view description) {
   const std::string text = fatal_report_text(current_thread_name(), message, description);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  write_to_stderr(text);
   // The report is the abort's one line: no crash line after it.
   std::signal(SIGABRT, SIG_DFL);
   std::abort();

@@ -4,6 +4,8 @@
 #include <glib.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace marzelis {
 
@@ -55,5 +57,35 @@ struct GBytesDeleter {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
+struct GMainContextUnref {
+  void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
+using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
+
+// A source attached to a context: its owner detaches it, so its callback
+// cannot run after the owner is gone, then releases it.
+struct GSourceDestroy {
+  void operator()(GSource* source) const {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+};
+using AttachedSourcePtr = std::unique_ptr<GSource, GSourceDestroy>;
+
+// A body as GLib bytes, for the web engine to read: the bytes own the string
+// itself, so its buffer goes to WebKit as it is, with no copy, and is freed
+// with the bytes.
+inline GBytesPtr body_bytes(std::string body) {
+  auto owner = std::make_unique<std::string>(std::move(body));
+  const char* data = owner->data();
+  const std::size_t size = owner->size();
+  return GBytesPtr(g_bytes_new_with_free_func(
+      data, size,
+      [](gpointer string) noexcept {
+        std::unique_ptr<std::string>(static_cast<std::string*>(string));
+      },
+      owner.release()));
+}
 
 }  // namespace marzelis

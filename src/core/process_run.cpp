@@ -13,17 +13,6 @@ namespace {
 
 constexpr std::size_t kErrorTextKept = 4096;
 
-struct ContextUnref {
-  void operator()(GMainContext* context) const { g_main_context_unref(context); }
-};
-
-struct SourceDestroy {
-  void operator()(GSource* source) const {
-    g_source_destroy(source);
-    g_source_unref(source);
-  }
-};
-
 // One run's wait, spun on a main context of its own that is the calling
 // thread's default meanwhile: the run's callbacks reach the thread that waits,
 // whichever it is, and no other loop of the program is turned from here.
@@ -53,7 +42,7 @@ RunEnd run_with_limit(const std::vector<std::string>& argv, std::chrono::millise
   for (const std::string& arg : argv) args.push_back(arg.c_str());
   args.push_back(nullptr);
 
-  const std::unique_ptr<GMainContext, ContextUnref> context(g_main_context_new());
+  const GMainContextPtr context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
   GError* raw_error = nullptr;
   const GObjectPtr<GSubprocess> process(
@@ -70,8 +59,7 @@ RunEnd run_with_limit(const std::vector<std::string>& argv, std::chrono::millise
   Wait wait;
   const GObjectPtr<GCancellable> cancellable(g_cancellable_new());
   g_subprocess_communicate_async(process.get(), nullptr, cancellable.get(), on_communicated, &wait);
-  const std::unique_ptr<GSource, SourceDestroy> timer(
-      g_timeout_source_new(static_cast<guint>(limit.count())));
+  const AttachedSourcePtr timer(g_timeout_source_new(static_cast<guint>(limit.count())));
   g_source_set_callback(timer.get(), on_limit, &wait, nullptr);
   g_source_attach(timer.get(), context.get());
   while (!wait.ended && !wait.timed_out) g_main_context_iteration(context.get(), TRUE);

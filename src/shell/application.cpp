@@ -26,12 +26,38 @@ struct PlannedWindow {
   WindowAttributes attributes;
 };
 
-// The engine's runtime folder lasts as long as the process. The toolkit ends
-// the process itself, through exit(), when its start cannot open the display;
-// a static's destructor runs then too, so the folder goes with any exit.
+// The engine's runtime folder of the run: a file static, so that it lasts as
+// long as the process. The toolkit ends the process itself, through exit(),
+// when its start cannot open the display; a static's destructor runs then too.
+// An abort (the fatal report) or a signal's default action ends the process
+// with no destructor: the folder then stays, unlocked, and the next start
+// removes it.
 std::unique_ptr<EngineRuntimeFolder>& engine_runtime() {
   static std::unique_ptr<EngineRuntimeFolder> folder;
   return folder;
+}
+
+// Gives the engine a runtime folder of the program's own, so that what it
+// leaves there goes with the run. GLib must take it before anything asks for
+// the runtime folder, the toolkit's start among them. Where it cannot be made,
+// the run goes on without it and writes nothing: the engine then uses the
+// runtime folder itself, as in any program that embeds it; the page, its
+// sandbox and the window are the same, and what is lost, the removal of the
+// engine's files with the run, is nothing the user could mend (a home on a
+// network file system with no runtime folder, say).
+void take_engine_runtime_folder() {
+  engine_runtime() = EngineRuntimeFolder::make(user_runtime_folder());
+  if (engine_runtime() && !set_glib_runtime_folder(engine_runtime()->path()))
+    engine_runtime().reset();
+}
+
+// Ends the process by `number` as its default action would, with the engine's
+// runtime folder removed first, since the signal ends it with no exit.
+[[noreturn]] void end_by_signal(int number) {
+  engine_runtime().reset();
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+  std::_Exit(128 + number);  // not reached: the default action of each ends the process
 }
 
 }  // namespace
@@ -51,21 +77,10 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
     fatal_report("the event loop must be created on the main thread", "");
   }
 
-  // The engine gets a runtime folder of the program's own, so that what it
-  // leaves there goes with the run. GLib must take it before anything asks
-  // for the runtime folder, the toolkit's start among them.
-  engine_runtime() = EngineRuntimeFolder::make(user_runtime_folder());
-  if (engine_runtime() && !set_glib_runtime_folder(engine_runtime()->path()))
-    engine_runtime().reset();
-
+  take_engine_runtime_folder();
   auto app = std::make_unique<Application>(
       adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS)));
-  // Ended from outside (the session's end, a terminal's Ctrl+C or hang-up),
-  // the run closes its windows, so nothing of it stays.
-  for (std::size_t i = 0; const int number : {SIGTERM, SIGINT, SIGHUP}) {
-    app->ending_signals_[i] = {app.get(), number};
-    g_unix_signal_add(number, Application::on_ending_signal, &app->ending_signals_[i++]);
-  }
+  app->end_on_signals();
   GtkApplication* gtk_app = app->gtk_application();
   g_signal_connect(gtk_app, "activate", G_CALLBACK(on_activate), nullptr);
   GError* raw_error = nullptr;
@@ -92,22 +107,34 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
   return app;
 }
 
+void Application::end_on_signals() {
+  for (std::size_t i = 0; const int number : kEndingSignals) {
+    ending_signals_[i] = {this, number};
+    g_unix_signal_add(number, on_ending_signal, &ending_signals_[i++]);
+  }
+}
+
 gboolean Application::on_ending_signal(gpointer data) noexcept {
   const auto* ending = static_cast<const EndingSignal*>(data);
-  ending->application->ended_by_ = ending->number;
-  for (const auto& window : ending->application->windows_) gtk_window_close(window->gtk_window());
+  Application& application = *ending->application;
+  // The close the first one started has not ended the run: it ends now, by
+  // the first, which says why it ended. On Debian 13 the libraries under the
+  // program make its process send itself a SIGTERM right after a terminal's
+  // SIGINT; a Ctrl+C still ends the run as an interrupt.
+  if (application.ended_by_ != 0) end_by_signal(application.ended_by_);
+  application.ended_by_ = ending->number;
+  for (const auto& window : application.windows_) gtk_window_close(window->gtk_window());
   return G_SOURCE_CONTINUE;
 }
 
 void run(Application& application) {
   // With no arguments the application activates as the loop starts.
   const int status = g_application_run(G_APPLICATION(application.gtk_application()), 0, nullptr);
-  // Before the re-raised signal, which ends the process with no exit.
+  if (application.ended_by_ != 0) end_by_signal(application.ended_by_);
   engine_runtime().reset();
-  if (application.ended_by_ != 0) {
-    std::signal(application.ended_by_, SIG_DFL);
-    std::raise(application.ended_by_);
-  }
+  // Nothing of the run is left to remove: from here a signal ends the process
+  // at once, should the rest of its exit hang.
+  for (const int number : Application::kEndingSignals) std::signal(number, SIG_DFL);
   std::exit(status);
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,7 @@ namespace marzelis::shell {
 class Application;
 [[noreturn]] void run(Application& application);
 
-// The GTK application and its windows, built from the application record,
-// and the engine's runtime folder of the run.
+// The GTK application and its windows, built from the application record.
 class Application {
  public:
   explicit Application(GObjectPtr<GtkApplication> application);
@@ -32,30 +32,41 @@ class Application {
   friend Result<std::unique_ptr<Application>> build(const AppRecord& record);
   friend void run(Application& application);
 
-  // A signal that ends the run as closing every window does.
+  // The signals that end the run from outside (a terminal's Ctrl+C, the
+  // session's end, a terminal's hang-up). Taken in this order when several
+  // come in one turn of the loop, so that a Ctrl+C with the SIGTERM that the
+  // process gets from within just after it is the one the run ends by.
+  static constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+
+  // A signal that ends the run as closing every window does, so that nothing
+  // of it stays; a second one, while that close has not ended the run, ends
+  // it at once, by the first.
   struct EndingSignal {
     Application* application;
     int number;
   };
+  void end_on_signals();
   static gboolean on_ending_signal(gpointer data) noexcept;
 
   GObjectPtr<GtkApplication> application_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::array<EndingSignal, 3> ending_signals_{};
+  std::array<EndingSignal, kEndingSignals.size()> ending_signals_{};
   int ended_by_ = 0;  // the signal that ended the run, if one did
 };
 
-// Registers the application and creates, shows and centres every configured
+// Gives the engine its runtime folder, registers the application, which ends
+// on the ending signals, and creates, shows and centres every configured
 // window with its web view loading its page. Running off the main thread or a
 // failed registration ends the process through the fatal report; a bad window
 // label is the error returned.
 Result<std::unique_ptr<Application>> build(const AppRecord& record);
 
 // Runs the event loop until the last window is gone, removes the engine's
-// runtime folder, then exits the process with the loop's status; after
-// SIGTERM, SIGINT or SIGHUP, which close every window, the process ends by
-// that signal once all is removed, as it would have without the program's
-// handling.
+// runtime folder, then exits the process with the loop's status. After one
+// of the ending signals, which closes every window, the process ends by that
+// signal once all is removed, as it would have without the program's
+// handling; after a second one before that, at once, by the first, with the
+// runtime folder removed first.
 [[noreturn]] void run(Application& application);
 
 }  // namespace marzelis::shell

@@ -7,12 +7,14 @@ Imported by the program tests and by show-window. Every wait is bounded and
 every failure ends the test through `fail`.
 """
 
+import fcntl
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 TIMEOUT = 60.0
@@ -183,9 +185,12 @@ class Program:
     (with the same gid and no other groups); it then runs from a copy that
     any user can read. child: the name of the program when the
     command is not the program itself but starts it (`make run`).
+    terminal: the program starts from a terminal of its own (a pseudo-terminal
+    whose foreground process group it leads, its standard input and output),
+    as from a shell; `interrupt` types Ctrl+C there.
     """
 
-    def __init__(self, command, *, work, home=None, env=None, setup=None, user=None, child=None):
+    def __init__(self, command, *, work, home=None, env=None, setup=None, user=None, child=None, terminal=False):
         self.home, self.child = home, child
         changes = dict(env or {})
         if home is not None:
@@ -207,6 +212,11 @@ class Program:
         descriptor, self.errors_path = tempfile.mkstemp(dir=work, prefix="errors-")
         os.close(descriptor)
         errors = open(self.errors_path, "a")
+        self.terminal, streams = None, {}
+        if terminal:
+            self.terminal, tty = os.openpty()
+            streams = {"stdin": tty, "stdout": tty, "start_new_session": True,
+                       "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
         self.started = time.monotonic()
         if setup is None:
             environment = dict(os.environ)
@@ -216,15 +226,17 @@ class Program:
                 else:
                     environment[name] = value
             self.process = subprocess.Popen(command, env=environment, stdout=errors if child else None,
-                                            stderr=errors)
+                                            stderr=errors, **streams)
         else:
             # Each step execs the next, so the process started here is the program.
             unset = [arg for name, value in changes.items() if value is None for arg in ("-u", name)]
             assignments = [f"{name}={value}" for name, value in changes.items() if value is not None]
             self.process = subprocess.Popen(["unshare", "--mount", *user_namespace(), "sh", "-c",
                                              setup + ' && exec "$@"', "sh", "env", *unset, *assignments, *command],
-                                            stderr=errors)
+                                            stderr=errors, **streams)
         errors.close()
+        if terminal:
+            os.close(tty)
         self.status = None
         self._pid = None if child else self.process.pid
 
@@ -329,6 +341,12 @@ class Program:
             fail(f"the {what} closed its window at a key, exit status {self.status}: {self.errors()}")
         self.none_left(f"the {what} closed its window")
 
+    def interrupt(self):
+        """Types Ctrl+C in the program's terminal: the terminal sends SIGINT
+        to its foreground process group, the program and every process it
+        started there."""
+        os.write(self.terminal, b"\x03")
+
     def wait(self, timeout=TIMEOUT):
         """Waits for the program's end (killing it after `timeout` seconds)
         and returns its exit status; a signal counts as 128 plus its number."""
@@ -375,6 +393,9 @@ class Program:
         """Kills what is left of the run, for the end of a test however it ends."""
         if self.process.poll() is None:
             self.process.kill()
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None
         for pid in self.processes():
             try:
                 os.kill(pid, 9)

@@ -6,6 +6,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,8 +98,75 @@ TEST_F(EngineRuntime, NextStartRemovesTheFoldersOfGoneRunsOnly) {
   EXPECT_TRUE(fs::exists(live->path()));
 }
 
-TEST_F(EngineRuntime, NoFolderWhereTheRuntimeFolderIsMissing) {
+TEST_F(EngineRuntime, ALinkNamedLikeAGoneRunsFolderIsNeitherFollowedNorRemoved) {
+  // A folder elsewhere, unlocked, that a link of the program's name points to.
+  const fs::path elsewhere = runtime_ / "elsewhere";
+  fs::create_directories(elsewhere / ".flatpak");
+  std::ofstream(elsewhere / "file") << "kept";
+  const fs::path link = runtime_ / "marzelis-engine-Link01";
+  fs::create_symlink(elsewhere, link);
+  ASSERT_TRUE(EngineRuntimeFolder::make(runtime_.string()));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(elsewhere / ".flatpak"));
+  EXPECT_TRUE(fs::exists(elsewhere / "file"));
+}
+
+// A mount in a gone run's folder: in a child with a mount namespace of its
+// own (and a user namespace where the test does not run as root), the
+// runtime folder's dconf/ is bound into the folder, which is removed but for
+// that mount. 0: as it should be; 1: the mount was crossed; 2: no namespace.
+[[noreturn]] void remove_around_a_mount(const fs::path& runtime) {
+  const fs::path gone = runtime / "marzelis-engine-Mount1";
+  fs::create_directories(gone / "bound");
+  std::ofstream(gone / "file") << "";
+  const int user = geteuid() == 0 ? 0 : CLONE_NEWUSER;
+  if (unshare(CLONE_NEWNS | user) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount((runtime / "dconf").c_str(), (gone / "bound").c_str(), nullptr, MS_BIND, nullptr) !=
+          0) {
+    std::_Exit(2);
+  }
+  const bool made = EngineRuntimeFolder::make(runtime.string()) != nullptr;
+  std::_Exit(made && fs::exists(gone / "bound" / "user") && !fs::exists(gone / "file") ? 0 : 1);
+}
+
+TEST_F(EngineRuntime, RemovalStaysOnTheRuntimeFoldersMount) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) remove_around_a_mount(runtime_);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the removal went into a bind mount";
+  EXPECT_TRUE(fs::exists(runtime_ / "dconf" / "user"));
+}
+
+TEST_F(EngineRuntime, ViewKeepsTheEntriesOfItsStart) {
+  fs::create_directories(runtime_ / "pulse");
+  const auto folder = EngineRuntimeFolder::make(runtime_.string());
+  ASSERT_TRUE(folder);
+  const fs::path view = folder->path();
+  // Gained after the view was made: missing from it. Removed: a link to nothing.
+  std::ofstream(runtime_ / "bus") << "";
+  fs::remove(runtime_ / "pulse");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(view / "bus")));
+  EXPECT_TRUE(fs::is_symlink(view / "pulse"));
+  EXPECT_FALSE(fs::exists(view / "pulse"));
+  EXPECT_TRUE(fs::exists(view / "dconf" / "user"));
+}
+
+TEST_F(EngineRuntime, NoFolderWhereTheRuntimeFolderIsMissingOrRelative) {
   EXPECT_FALSE(EngineRuntimeFolder::make((runtime_ / "missing").string()));
+  const auto before = names();
+  // GLib takes a relative XDG_RUNTIME_DIR as it is; links to it would point
+  // into the view itself.
+  const fs::path start = fs::current_path();
+  fs::current_path(runtime_.parent_path());
+  const auto relative = EngineRuntimeFolder::make(runtime_.filename().string());
+  fs::current_path(start);
+  EXPECT_FALSE(relative);
+  EXPECT_EQ(names(), before);
 }
 
 // GLib works the runtime folder out once per process, so each case runs in a

@@ -2,10 +2,14 @@
 // tests/harness/with-display provides.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,8 +26,8 @@
 namespace marzelis::shell {
 namespace {
 
-constexpr std::array<std::uint8_t, 4096> kIcon = [] {
-  std::array<std::uint8_t, 4096> pixels{};
+constexpr std::array<std::uint8_t, WindowIconPixels::extent> kIcon = [] {
+  std::array<std::uint8_t, WindowIconPixels::extent> pixels{};
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = 0x20;
     pixels[i + 1] = 0x90;
@@ -57,6 +61,12 @@ WindowSettings main_like(WindowPage page) {
   w.center = true;
   w.maximized = true;
   return w;
+}
+
+template <int number>
+gboolean raise_signal(gpointer) noexcept {
+  std::raise(number);
+  return G_SOURCE_REMOVE;
 }
 
 // A data: page, so the tests need no compiled-in table.
@@ -301,6 +311,37 @@ TEST_F(Shell, BuildOffTheMainThreadAbortsWithTheReport) {
   const AppRecord r = record(main_like(data_page("")));
   EXPECT_EXIT(std::thread([&] { (void)build(r); }).join(), ::testing::KilledBySignal(SIGABRT),
               "failed at start-up: the event loop must be created on the main thread");
+}
+
+// A close that does not end the run (the application is held here): a
+// second ending signal ends it at once, by the first, and the engine's
+// runtime folder is removed all the same.
+TEST_F(Shell, ASecondEndingSignalEndsTheRunAtOnceByTheFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  namespace fs = std::filesystem;
+  const fs::path runtime = ::testing::TempDir() + "shell-second-signal";
+  const auto engine_folders = [&] {
+    return std::ranges::count_if(
+        fs::directory_iterator(runtime), [](const fs::directory_entry& entry) {
+          return entry.path().filename().string().starts_with("marzelis-engine-");
+        });
+  };
+  fs::remove_all(runtime);
+  fs::create_directories(runtime);
+  EXPECT_EXIT(
+      {
+        g_setenv("XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+        open(main_like(data_page("<p>held</p>")));
+        if (engine_folders() != 1) std::_Exit(3);
+        g_application_hold(G_APPLICATION(app_->gtk_application()));
+        g_timeout_add(100, raise_signal<SIGTERM>, nullptr);
+        g_timeout_add(1000, raise_signal<SIGINT>, nullptr);
+        alarm(30);
+        run(*app_);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(engine_folders(), 0);
+  fs::remove_all(runtime);
 }
 
 }  // namespace
