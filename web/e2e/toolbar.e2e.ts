@@ -198,6 +198,57 @@ test.describe("ripples", () => {
     }
   });
 
+  // The desktop's reduced-motion setting: the ripples are drawn, and do not move.
+  test.describe("with reduced motion", () => {
+    test.beforeEach(async ({ page }) => {
+      await page.emulateMedia({ reducedMotion: "reduce" });
+    });
+    // The names of the animations running on the control's ripples.
+    const moving = (control: Locator) =>
+      control.evaluate((host) =>
+        host
+          .getAnimations({ subtree: true })
+          .filter((a) => a.playState === "running")
+          .filter((a) => (a.effect as KeyframeEffect | null)?.target?.closest(".MuiTouchRipple-root"))
+          .map((a) => (a as CSSAnimation).animationName),
+      );
+    // The ripple's drawn width against the width it is given, and its opacity.
+    const drawn = (control: Locator) =>
+      ripples(control).evaluate((ripple) => [
+        Math.round(ripple.getBoundingClientRect().width) - Math.round(parseFloat(ripple.style.width)),
+        getComputedStyle(ripple).opacity,
+      ]);
+
+    test("a press shows its ripple at full size at once, which still fades and goes", async ({ page }) => {
+      const button = calculateButton(page);
+      const box = await button.boundingBox();
+      if (box === null) throw new Error("the calculate button is not drawn");
+      await page.mouse.move(box.x + 20, box.y + 10);
+      await page.mouse.down();
+      await expect(ripples(button)).toHaveCount(1);
+      expect(await moving(button)).toEqual([]);
+      expect(await drawn(button)).toEqual([0, "0.3"]);
+      await page.mouse.up();
+      await expect(ripples(button).locator(".MuiTouchRipple-childLeaving")).toHaveCount(1);
+      await expect(ripples(button)).toHaveCount(0);
+    });
+
+    test("keyboard focus shows the ripple at rest until the focus moves on", async ({ page }) => {
+      await page.getByRole("heading", { level: 3 }).click();
+      await page.keyboard.press("Tab");
+      const add = addButton(page);
+      await expect(ripples(add)).toContainClass("MuiTouchRipple-ripplePulsate");
+      expect(await moving(add)).toEqual([]);
+      expect(await drawn(add)).toEqual([0, "0.3"]);
+      expect(await ripples(add).locator(".MuiTouchRipple-child").evaluate((c) => getComputedStyle(c).transform)).toBe(
+        "none",
+      );
+      await page.keyboard.press("Tab");
+      await expect(ripples(add)).toHaveCount(0);
+      await expect(ripples(calculateButton(page))).toContainClass("MuiTouchRipple-ripplePulsate");
+    });
+  });
+
   test("a pointer focus shows no pulse, and a disabled button keeps no ripple", async ({ page }) => {
     await addButton(page).click();
     await expect(addButton(page)).not.toContainClass("Mui-focusVisible");
