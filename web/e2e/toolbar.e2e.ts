@@ -10,7 +10,7 @@ import {
   tableBody,
   test,
 } from "./fixtures";
-import type { Locator } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 
 test.beforeEach(async ({ page }) => {
   await page.goto("/");
@@ -134,13 +134,20 @@ test("the page asks for no script beyond those the document names", async ({ pag
 test.describe("ripples", () => {
   const ripples = (control: Locator) => control.locator(".MuiTouchRipple-ripple");
 
-  test("a press spreads a ripple from the pointer, which fades and goes once released", async ({ page }) => {
+  // Presses the pointer on the calculate button, 20 px by 10 px into it, and
+  // holds it there until its ripple shows; the button and where it is.
+  const pressCalculate = async (page: Page) => {
     const button = calculateButton(page);
     const box = await button.boundingBox();
     if (box === null) throw new Error("the calculate button is not drawn");
     await page.mouse.move(box.x + 20, box.y + 10);
     await page.mouse.down();
     await expect(ripples(button)).toHaveCount(1);
+    return { button, box };
+  };
+
+  test("a press spreads a ripple from the pointer, which fades and goes once released", async ({ page }) => {
+    const { button, box } = await pressCalculate(page);
     const centre = await ripples(button).evaluate((e) => {
       const r = e.getBoundingClientRect();
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
@@ -220,12 +227,7 @@ test.describe("ripples", () => {
       ]);
 
     test("a press shows its ripple at full size at once, which still fades and goes", async ({ page }) => {
-      const button = calculateButton(page);
-      const box = await button.boundingBox();
-      if (box === null) throw new Error("the calculate button is not drawn");
-      await page.mouse.move(box.x + 20, box.y + 10);
-      await page.mouse.down();
-      await expect(ripples(button)).toHaveCount(1);
+      const { button } = await pressCalculate(page);
       expect(await moving(button)).toEqual([]);
       expect(await drawn(button)).toEqual([0, "0.3"]);
       await page.mouse.up();
