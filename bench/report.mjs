@@ -1,6 +1,5 @@
-// Turns the raw results of bench/run into Markdown tables: median, min and
-// max of every figure, its ratio to the baseline and the target it is held
-// to; then the idle cost of each state and the keys' times against their goals.
+// Turns the raw results of bench/run into one Markdown table: median, min and
+// max of every figure, its ratio to the baseline and the target it is held to.
 // Start-up ratios are taken round by round (each program's run against the
 // baseline's run of the same round) and their median is reported, so that a
 // slow stretch of the shared machine weighs on both sides of a ratio alike.
@@ -140,38 +139,10 @@ row("bundle raw (bytes)", weight.bundle, [weight.raw_bytes], String, weight.raw_
 row("bundle Brotli (bytes)", weight.bundle, [weight.brotli_bytes], String, weight.brotli_bytes / 100392,
   verdict(weight.brotli_bytes / 100392, 0.8) + " of 100392");
 
-const table = (header, body) => [header, header.map(() => "---"), ...body].map((cells) => `| ${cells.join(" | ")} |`);
+const header = ["figure", "program", "median", "min", "max", "ratio", "target"];
+const lines = [header, header.map(() => "---"), ...rows].map((cells) => `| ${cells.join(" | ")} |`);
 console.log(read("machine.txt").trim().split("\n").map((l) => `${l}  `).join("\n"));
 console.log(`start-up: ${rounds} rounds after a warm-up; ratio = median of the per-round ratios to the baseline`);
 console.log(`(same page) unless the row names another; request: ${repetitions("handler/entry").length} repetitions.\n`);
-console.log(table(["figure", "program", "median", "min", "max", "ratio", "target"], rows).join("\n"));
+console.log(lines.join("\n"));
 
-// ---- idle cost ----
-// The CPU share of each state's quiet 10 s, one core = 100 %, and the keys'
-// times while a button pulses, against the goals.
-const idle = JSON.parse(read("idle.json"));
-const idleNames = { ...names, "vanilla-fresh": names.vanilla };
-const percent = fixed(1);
-const shares = idle.filter((r) => r.state !== undefined).map((r) => {
-  const together = r.program_cpu + r.x_cpu;
-  return [r.state, idleNames[r.program], percent(r.program_cpu), percent(r.x_cpu), percent(together),
-    `<= 2: ${together <= 2 ? "met" : "missed"}`];
-});
-// The nearest-rank percentile.
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
-const keyRows = [];
-for (const program of Object.keys(idleNames)) {
-  for (const key of ["Tab", "Shift+Tab", "digit"]) {
-    const times = idle.filter((r) => r.program === program && r.key === key).map((r) => r.ms);
-    if (times.length === 0) continue;
-    const [p95, max] = [percentile(times, 95), Math.max(...times)];
-    keyRows.push([key, idleNames[program], String(times.length), ms(median(times)), ms(p95), ms(max),
-      `p95 <= 100, max <= 250: ${p95 <= 100 && max <= 250 ? "met" : "missed"}`]);
-  }
-}
-console.log("\nidle cost: CPU share over 10 s (100 % = one core) of the program's process tree and of the X server,");
-console.log("1.5 s after each state is reached; the window maximised on a 1920x1080 Xvfb with openbox.\n");
-console.log(table(["state", "program", "program (%)", "X server (%)", "together (%)", "goal"], shares).join("\n"));
-console.log("\nkeys while a button pulses: from the key's press at the X server to the page's next frame");
-console.log("after its effect (the focus moved, the field's text changed).\n");
-console.log(table(["key", "program", "n", "median (ms)", "p95 (ms)", "max (ms)", "goal"], keyRows).join("\n"));
