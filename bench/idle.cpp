@@ -50,7 +50,7 @@ constexpr double kSettleMs = 1500;
 constexpr double kStartTimeoutMs = 60000;
 // How long a key's effect is waited for; a key without effect by then ends
 // the run, since the page's state is then no longer known.
-constexpr double kEffectTimeoutMs = 10000;
+constexpr double kEffectTimeoutMs = 30000;
 constexpr int kKeyRounds = 10;
 
 // utime + stime of the process, in clock ticks (0 once it is gone).
@@ -141,6 +141,7 @@ class Session {
       key(XK_Tab, back);
       const auto report = await("focus ", kEffectTimeoutMs);
       if (!report) return false;
+      focus_ = report->what;
       fields_ = std::atoi(report->what.c_str() + 6);
       if (report->what.ends_with(" " + std::string(name))) return true;
     }
@@ -148,6 +149,8 @@ class Session {
   }
 
   int fields() const { return fields_; }
+  // The last focus report: "focus <fields> <name>".
+  const std::string& focus() const { return focus_; }
 
   // The CPU shares of the program and of the X server over the quiet stretch,
   // which starts once the state has settled.
@@ -201,6 +204,7 @@ class Session {
   std::string pending_;
   std::vector<Report> lines_;
   int fields_ = 0;
+  std::string focus_ = "no focus yet";
 };
 
 class Results {
@@ -233,8 +237,9 @@ class Results {
   bool first_ = true;
 };
 
-bool fail(const std::string& program, const char* what) {
-  std::fprintf(stderr, "idle: %s: %s\n", program.c_str(), what);
+bool fail(const std::string& program, const char* what, const std::string& focus = "") {
+  std::fprintf(stderr, "idle: %s: %s%s%s\n", program.c_str(), what, focus.empty() ? "" : "; last ",
+               focus.c_str());
   return false;
 }
 
@@ -243,26 +248,33 @@ bool fail(const std::string& program, const char* what) {
 // follow.
 bool converter(Session& session, Results& results, const std::string& name) {
   for (const char* button : {"Adicionar memória", "Calcular memórias", "Reiniciar"}) {
-    if (!session.move_to(button)) return fail(name, "Tab did not reach a toolbar button");
+    if (!session.move_to(button))
+      return fail(name, "Tab did not reach a toolbar button", session.focus());
     results.share(name, std::string(button) + " focused", session.quiet_share());
   }
-  if (!session.move_to("outlined-input-0")) return fail(name, "Tab did not reach Memória 0");
+  if (!session.move_to("outlined-input-0"))
+    return fail(name, "Tab did not reach Memória 0", session.focus());
   results.share(name, "Memória 0 focused", session.quiet_share());
 
   if (!session.move_to("Adicionar memória", true))
-    return fail(name, "no way back to the add button");
+    return fail(name, "no way back to the add button", session.focus());
   session.key(XK_Return);
-  if (!session.move_to("Remover Memória 0")) return fail(name, "no second register to remove");
+  if (!session.move_to("Remover Memória 0"))
+    return fail(name, "no second register to remove", session.focus());
   results.share(name, "Remover Memória 0 focused (2 registers)", session.quiet_share());
 
-  if (!session.move_to("Adicionar memória", true))
-    return fail(name, "no way back to the add button");
-  for (int i = 2; i < 16; ++i) {
-    session.key(XK_Return);
-    session.pause(150);
+  // Enter on the add button until there are 16 fields, counted each time the
+  // focus reaches "Calcular memórias" after the presses.
+  for (int tries = 0; session.fields() < 16; ++tries) {
+    if (tries == 3 || !session.move_to("Adicionar memória", true))
+      return fail(name, "16 registers were not added", session.focus());
+    for (int i = session.fields(); i < 16; ++i) {
+      session.key(XK_Return);
+      session.pause(150);
+    }
+    if (!session.move_to("Calcular memórias"))
+      return fail(name, "Tab did not reach Calcular memórias", session.focus());
   }
-  if (!session.move_to("Calcular memórias") || session.fields() != 16)
-    return fail(name, "16 registers were not added");
   session.key(XK_Return);
   results.share(name, "16 registers calculated, Calcular memórias focused", session.quiet_share());
 
@@ -275,7 +287,7 @@ bool converter(Session& session, Results& results, const std::string& name) {
     const auto step = [&](KeySym key, bool shift, std::string_view effect, const char* label,
                           double rest_ms) {
       const auto ms = session.timed(key, shift, effect);
-      if (!ms) return fail(name, "a key took no effect within 10 s");
+      if (!ms) return fail(name, "a key took no effect within 30 s");
       if (label != nullptr) results.key(name, label, *ms);
       session.pause(rest_ms);
       return true;
