@@ -54,8 +54,9 @@ test: configure-tests
 package: package-deps configure
 	@umask 022 && cmake --build $(BUILD) --target package
 
-# Start-up, request serving, memory and page weight side by side with a bare
-# web view; prints the table (raw results in $(BUILD)/bench). Not part of `make test`.
+# Start-up, request serving, memory, idle cost and page weight side by side
+# with a bare web view; prints the tables (raw results in $(BUILD)/bench). Not
+# part of `make test`.
 .PHONY: bench
 bench: configure-tests
 	@cmake --build $(BUILD) -j2 --target bench

@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   gtk_container_add(GTK_CONTAINER(window), view);
+  // The keys go to the page from the start, as in the program.
+  gtk_widget_grab_focus(view);
   gtk_widget_show(view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/").c_str());
   gtk_main();

@@ -5,9 +5,9 @@
 // connects to the view's load-changed signal (load committed, load finished)
 // and adds a user script with a message handler that reports page ready (the
 // first content committed into the mount element "root") and first frame (two
-// animation frames later). Each report is one line "<milestone> <monotonic ms>"
-// on the file descriptor named by MARZELIS_BENCH_FD; ready also carries the
-// page's own time from its "script-start" mark, where the page sets one.
+// animation frames later), and then what each key did (see kPageScript). Each report is one line
+// "<milestone> <monotonic ms>" on the file descriptor named by MARZELIS_BENCH_FD; ready also
+// carries the page's own time from its "script-start" mark, where the page sets one.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -39,6 +39,16 @@ constexpr const char* kPageScript = R"js((() => {
     requestAnimationFrame(() => requestAnimationFrame(() => post("frame")));
   });
   observer.observe(document, { childList: true, subtree: true });
+  // What a key did, reported at the next frame, the one that draws it: the
+  // focus coming to an element (with the number of fields on the page), a
+  // field's new text.
+  const later = (text) => requestAnimationFrame(() => post(text));
+  document.addEventListener("focusin", (event) => {
+    const e = event.target;
+    const name = e.id || e.getAttribute("aria-label") || e.textContent.trim() || e.tagName;
+    later("focus " + document.querySelectorAll("input").length + " " + name);
+  }, true);
+  document.addEventListener("input", (event) => later("input " + event.target.value), true);
 })();)js";
 
 int report_fd = -1;

@@ -145,3 +145,4 @@ console.log(read("machine.txt").trim().split("\n").map((l) => `${l}  `).join("\n
 console.log(`start-up: ${rounds} rounds after a warm-up; ratio = median of the per-round ratios to the baseline`);
 console.log(`(same page) unless the row names another; request: ${repetitions("handler/entry").length} repetitions.\n`);
 console.log(lines.join("\n"));
+

@@ -118,6 +118,68 @@ TEST_F(ConverterPage, TabsAtFullSpeedLeaveNoRippleBehindTheFocus) {
   EXPECT_TRUE(wait_for(left + " === ''", 3)) << evaluate("return " + left + ";").value_or("?");
 }
 
+// The desktop with its animations turned off (GTK's gtk-enable-animations
+// false), as it is before the program starts: the engine hands the page a
+// reduced-motion preference.
+class ConverterPageWithoutAnimations : public ConverterPage {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    ConverterPage::SetUp();
+  }
+  void TearDown() override {
+    ConverterPage::TearDown();
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", TRUE, nullptr);
+  }
+};
+
+// Both ripples are drawn and neither moves: the focus ripple rests at full
+// size, a press's ripple shows at full size at once.
+TEST_F(ConverterPageWithoutAnimations, TheRipplesShowAndStandStill) {
+  ASSERT_EQ(evaluate("return matchMedia('(prefers-reduced-motion: reduce)').matches;"), "true")
+      << "the engine gave the page no reduced-motion preference";
+  // Of the ripples in the control named: the animations running on them, the
+  // drawn width of each less its given width, its opacity and the transform
+  // of its circle.
+  const auto ripples = [this](std::string_view control) {
+    return evaluate(
+               "const host = [...document.querySelectorAll('[role=button], button')]"
+               "  .find((b) => (b.getAttribute('aria-label') ?? b.textContent) === '" +
+               std::string(control) +
+               "');"
+               "const running = host.getAnimations({ subtree: true })"
+               "  .filter((a) => a.playState === 'running' && "
+               "a.effect.target.closest('.MuiTouchRipple-root'))"
+               "  .map((a) => a.animationName);"
+               "const drawn = [...host.querySelectorAll('.MuiTouchRipple-ripple')].map((r) =>"
+               "  [Math.round(r.getBoundingClientRect().width) - "
+               "Math.round(parseFloat(r.style.width)),"
+               "   getComputedStyle(r).opacity, getComputedStyle(r.firstElementChild).transform]);"
+               "return JSON.stringify({ running, drawn });")
+        .value_or(script_error());
+  };
+
+  focus_page();
+  keys({"Tab"});
+  ASSERT_TRUE(wait_for("document.querySelector('.MuiTouchRipple-ripplePulsate') !== null"))
+      << "no focus ripple";
+  EXPECT_EQ(ripples("Adicionar memória"), R"({"running":[],"drawn":[[0,"0.3","none"]]})");
+  // Frames later it is still where it was.
+  spin_for(0.5);
+  EXPECT_EQ(ripples("Adicionar memória"), R"({"running":[],"drawn":[[0,"0.3","none"]]})");
+
+  // A press of the pointer on the reset button, held.
+  ASSERT_EQ(evaluate("const b = [...document.querySelectorAll('[role=button]')]"
+                     "  .find((e) => e.textContent === 'Reiniciar');"
+                     "const r = b.getBoundingClientRect();"
+                     "b.dispatchEvent(new MouseEvent('mousedown',"
+                     "  { bubbles: true, clientX: r.x + 10, clientY: r.y + 10 }));"
+                     "return true;"),
+            "true");
+  EXPECT_EQ(ripples("Reiniciar"), R"({"running":[],"drawn":[[0,"0.3","none"]]})");
+}
+
 // WebKit scrolls a focused scroll area by keyboard on its own terms: the
 // results, one tab stop after the last register field, move under the arrows
 // and Page Up/Down, and the page around them stays put.

@@ -10,7 +10,7 @@ import {
   tableBody,
   test,
 } from "./fixtures";
-import type { Locator } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 
 test.beforeEach(async ({ page }) => {
   await page.goto("/");
@@ -134,13 +134,20 @@ test("the page asks for no script beyond those the document names", async ({ pag
 test.describe("ripples", () => {
   const ripples = (control: Locator) => control.locator(".MuiTouchRipple-ripple");
 
-  test("a press spreads a ripple from the pointer, which fades and goes once released", async ({ page }) => {
+  // Presses the pointer on the calculate button, 20 px by 10 px into it, and
+  // holds it there until its ripple shows; the button and where it is.
+  const pressCalculate = async (page: Page) => {
     const button = calculateButton(page);
     const box = await button.boundingBox();
     if (box === null) throw new Error("the calculate button is not drawn");
     await page.mouse.move(box.x + 20, box.y + 10);
     await page.mouse.down();
     await expect(ripples(button)).toHaveCount(1);
+    return { button, box };
+  };
+
+  test("a press spreads a ripple from the pointer, which fades and goes once released", async ({ page }) => {
+    const { button, box } = await pressCalculate(page);
     const centre = await ripples(button).evaluate((e) => {
       const r = e.getBoundingClientRect();
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
@@ -196,6 +203,52 @@ test.describe("ripples", () => {
       );
       await expect(page.locator(".MuiTouchRipple-ripple"), `round ${round}`).toHaveCount(0);
     }
+  });
+
+  // The desktop's reduced-motion setting: the ripples are drawn, and do not move.
+  test.describe("with reduced motion", () => {
+    test.beforeEach(async ({ page }) => {
+      await page.emulateMedia({ reducedMotion: "reduce" });
+    });
+    // The names of the animations running on the control's ripples.
+    const moving = (control: Locator) =>
+      control.evaluate((host) =>
+        host
+          .getAnimations({ subtree: true })
+          .filter((a) => a.playState === "running")
+          .filter((a) => (a.effect as KeyframeEffect | null)?.target?.closest(".MuiTouchRipple-root"))
+          .map((a) => (a as CSSAnimation).animationName),
+      );
+    // The ripple's drawn width against the width it is given, and its opacity.
+    const drawn = (control: Locator) =>
+      ripples(control).evaluate((ripple) => [
+        Math.round(ripple.getBoundingClientRect().width) - Math.round(parseFloat(ripple.style.width)),
+        getComputedStyle(ripple).opacity,
+      ]);
+
+    test("a press shows its ripple at full size at once, which still fades and goes", async ({ page }) => {
+      const { button } = await pressCalculate(page);
+      expect(await moving(button)).toEqual([]);
+      expect(await drawn(button)).toEqual([0, "0.3"]);
+      await page.mouse.up();
+      await expect(ripples(button).locator(".MuiTouchRipple-childLeaving")).toHaveCount(1);
+      await expect(ripples(button)).toHaveCount(0);
+    });
+
+    test("keyboard focus shows the ripple at rest until the focus moves on", async ({ page }) => {
+      await page.getByRole("heading", { level: 3 }).click();
+      await page.keyboard.press("Tab");
+      const add = addButton(page);
+      await expect(ripples(add)).toContainClass("MuiTouchRipple-ripplePulsate");
+      expect(await moving(add)).toEqual([]);
+      expect(await drawn(add)).toEqual([0, "0.3"]);
+      expect(await ripples(add).locator(".MuiTouchRipple-child").evaluate((c) => getComputedStyle(c).transform)).toBe(
+        "none",
+      );
+      await page.keyboard.press("Tab");
+      await expect(ripples(add)).toHaveCount(0);
+      await expect(ripples(calculateButton(page))).toContainClass("MuiTouchRipple-ripplePulsate");
+    });
   });
 
   test("a pointer focus shows no pulse, and a disabled button keeps no ripple", async ({ page }) => {
