@@ -248,7 +248,9 @@ class WebViewTest : public ::testing::Test {
     static_cast<WebViewTest*>(data)->load_error_ = std::string(g_quark_to_string(error->domain)) +
                                                    "/" + std::to_string(error->code) + ": " +
                                                    error->message;
-    return FALSE;
+    // Handled: the engine's own error page would be one more load, which
+    // the next load of a test would cancel or take for its own.
+    return TRUE;
   }
 
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
