@@ -105,13 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         // User namespaces refused (as by an AppArmor profile), a mount
         // refused, or a source the engine binds without a fallback not there:
         // only the first line that says something, trimmed, on one line.
-        System{.name = "TrialFails",
-               .executables = kBoth,
-               .trial = {RunEnd::Kind::exited, 1,
-                         "\n  bwrap: setting up uid map: Permission denied\x1b[0m  \r\nsecond line\n"},
-               .line = kTrial + "failed with exit status 1: bwrap: setting up uid map: Permission "
-                                "denied\\x1b[0m\n",
-               .trial_runs = true},
+        System{
+            .name = "TrialFails",
+            .executables = kBoth,
+            .trial = {RunEnd::Kind::exited, 1,
+                      "\n  bwrap: setting up uid map: Permission denied\x1b[0m  \r\nsecond line\n"},
+            .line = kTrial + "failed with exit status 1: bwrap: setting up uid map: Permission "
+                             "denied\\x1b[0m\n",
+            .trial_runs = true},
         System{.name = "FailsSilently",
                .executables = kBoth,
                .trial = {RunEnd::Kind::exited, 127, " \n"},

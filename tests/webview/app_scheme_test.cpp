@@ -126,8 +126,7 @@ TEST_F(AppScheme, InlineScriptOutsideThePolicyIsRefused) {
   std::vector<OwnedAssetEntry> entries;
   const auto add = [&](std::string key, std::string_view text,
                        std::vector<OwnedPolicyHash> page = {}) {
-    entries.push_back(
-        {std::move(key), testing_tables::compressed(text, false), std::move(page)});
+    entries.push_back({std::move(key), testing_tables::compressed(text, false), std::move(page)});
   };
   add("/index.html",
       "<!doctype html><html><head><title>inline</title>"
