@@ -4,7 +4,8 @@
 // tests/harness/with-display. Each test gets a fresh window; load() puts the
 // shell's own page view in it (a fresh web view and web context, the app
 // scheme serving the table given) and spins the main loop until the page has
-// loaded, and evaluate() runs script in the page and hands back its result.
+// loaded or failed, navigate() does the same for another address in that
+// view, and evaluate() runs script in the page and hands back its result.
 // A test fails when its web process ends without the test having announced
 // it, and when the view or its context outlives the test.
 
