@@ -274,7 +274,7 @@ class Program:
             return next(iter(windows_of(pid)), None)
         return wait_until(f"a window of process {pid}", mapped, timeout)
 
-    def drawn(self):
+    def wait_until_drawn(self):
         """Waits for the page to be drawn in the program's window and returns
         the seconds since the start (read every 10 ms, for the tests that
         time it)."""
@@ -317,19 +317,19 @@ class Program:
                           for up in between)
         return under_bwrap and pid_namespace(web) != pid_namespace(self.pid)
 
-    def kill_web_process(self, wait_for_next=True):
+    def kill_web_process(self):
         """Kills the web process with SIGKILL once it has run a while (the
         engine itself aborts when a web process dies before it has finished
         starting: 2.52, on Debian testing, with "Connection: failed to receive
-        credentials", which 2 s did not always clear on a busy machine), then
-        waits for the program to start the next one, which it returns."""
+        credentials", which 2 s did not always clear on a busy machine), and
+        returns the one killed (for new_web_process to wait for the next)."""
         self.new_web_process()
         time.sleep(5)
         old = self.web_process()
         os.kill(old, 9)
-        return self.new_web_process(old) if wait_for_next else None
+        return old
 
-    def ends_at_a_key(self, what):
+    def close_by_a_key(self, what):
         """A key press reaches the page without a click (a test page that
         closes its window at the first key), and the program then ends with
         status 0, leaving no process of its behind."""
@@ -380,7 +380,7 @@ class Program:
                    + output("ps", "-o", "pid,ppid,args", "-p", ",".join(map(str, self.processes()))),
                    lambda: not self.processes(), timeout=10)
 
-    def closed(self, what="closed through the window manager"):
+    def close_cleanly(self, what="closed through the window manager"):
         """Closes the window: the program ends with status 0 and no process of
         it outlives it. Returns its standard error's lines, for the caller to
         check."""
@@ -401,3 +401,41 @@ class Program:
                 os.kill(pid, 9)
             except ProcessLookupError:
                 pass
+
+
+class Runs:
+    """The runs of one test case: each started with a home of its own in
+    `work` (a folder of its own when none is given, removed at the end),
+    and every one of them ended when the case ends, however it ends."""
+
+    def __init__(self, program, work=None):
+        self.program = program
+        self.own_work = work is None
+        self.work = tempfile.mkdtemp(prefix=f"{NAME}-") if work is None else work
+        self.runs = []
+
+    def start(self, **options):
+        run = Program([self.program], work=self.work, home=tempfile.mkdtemp(dir=self.work, prefix="home-"),
+                      **options)
+        self.runs.append(run)
+        return run
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for run in self.runs:
+            run.end()
+        if self.own_work:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+
+def run_case(cases):
+    """Runs the case that the command line names (`<case> <program>`), one of
+    `cases` (its name: a function of the case's Runs), and prints that it
+    passed."""
+    if len(sys.argv) != 3 or sys.argv[1] not in cases:
+        fail(f"usage: {NAME} {{{','.join(cases)}}} PROGRAM")
+    with Runs(sys.argv[2]) as runs:
+        cases[sys.argv[1]](runs)
+    print(f"ok: {sys.argv[1]}")

@@ -9,10 +9,9 @@
 namespace marzelis {
 namespace {
 
+using testing_tables::compressed;
 using testing_tables::Entry;
 using testing_tables::table_of;
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Text that compresses well followed by noise that does not, so that both the
 // input and the output span many 4096-byte steps.
@@ -26,14 +25,14 @@ std::string large_content() {
 
 TEST(BrotliDecompress, RoundTripsWholeStreams) {
   for (const std::string& content : {std::string(), std::string("x"), large_content()}) {
-    const auto stream = brotli_compress(bytes_of(content));
+    const auto stream = compressed(content, false);
     ASSERT_FALSE(stream.empty());
     EXPECT_EQ(brotli_decompress(stream), content) << content.size() << " bytes";
   }
 }
 
 TEST(BrotliDecompress, BrokenStreamsAreNothing) {
-  const auto stream = brotli_compress(bytes_of(large_content()));
+  const auto stream = compressed(large_content(), false);
   ASSERT_GT(stream.size(), 8192u);
   // Ends early: cut inside the first step, at a step boundary, and one byte short.
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, stream.size() - 1}) {

@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "pack/brotli_encoder.h"
 #include "pack/built_asset_table.h"
 #include "pack/policy_hash_source.h"
+#include "scheme_tables.h"
 
 namespace marzelis {
 namespace {
 
 using namespace std::string_view_literals;
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 const std::vector<std::string> kKeys = {
     "/index.html",
@@ -35,7 +33,7 @@ std::unique_ptr<const BuiltAssetTable> sample_table() {
     if (key == "/index.html") {
       page.push_back({PolicyHashKind::script, "'sha256-page='"});
     }
-    entries.push_back({key, brotli_compress(bytes_of(key)), std::move(page)});
+    entries.push_back({key, testing_tables::compressed(key, false), std::move(page)});
   }
   return BuiltAssetTable::build(std::move(entries), {{PolicyHashKind::script, "'sha256-bundle='"},
                                                      {PolicyHashKind::style, "'sha256-style='"}});

@@ -31,10 +31,10 @@ constexpr const char* kLaunchFolder = "/run/user/1000";
 struct System {
   const char* name;
   std::set<std::string_view> executables;
-  std::optional<std::string> write_error;  // what writing in the launch folder gives
-  RunEnd trial;
-  std::optional<std::string> line;  // nothing: confined
-  bool trial_runs;
+  std::optional<std::string> write_error = std::nullopt;  // what writing in the launch folder gives
+  RunEnd trial = {};
+  std::optional<std::string> line = std::nullopt;  // nothing: confined
+  bool trial_runs = false;
   bool folder_written = true;
   std::optional<std::string> bus_folder = std::nullopt;
 };
@@ -78,73 +78,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // What bwrap writes on its way is no failure when it ends well; the
         // session bus's folder goes into the trial as into the proxy's sandbox.
-        System{"TrialSucceeds",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::exited, 0, "bwrap: note\n"},
-               std::nullopt,
-               true,
-               true,
-               "/run/user/1000"},
+        System{.name = "TrialSucceeds",
+               .executables = kBoth,
+               .trial = {RunEnd::Kind::exited, 0, "bwrap: note\n"},
+               .trial_runs = true,
+               .bus_folder = "/run/user/1000"},
         // bwrap is asked for first.
-        System{"NeitherProgram",
-               {},
-               std::nullopt,
-               {},
-               kUnconfined + "/usr/bin/bwrap is missing or not executable\n",
-               false,
-               false},
-        System{"NoDbusProxy",
-               {kBwrap},
-               std::nullopt,
-               {},
-               kUnconfined + "/usr/bin/xdg-dbus-proxy is missing or not executable\n",
-               false,
-               false},
+        System{.name = "NeitherProgram",
+               .executables = {},
+               .line = kUnconfined + "/usr/bin/bwrap is missing or not executable\n",
+               .folder_written = false},
+        System{.name = "NoDbusProxy",
+               .executables = {kBwrap},
+               .line = kUnconfined + "/usr/bin/xdg-dbus-proxy is missing or not executable\n",
+               .folder_written = false},
         // Where bwrap could not write its information file, the engine would
         // end the program before the page is drawn: a full disk, a quota, a
         // runtime folder that the session names but that is not there, is
         // read-only or this user cannot write to (a su session, say). The
         // system's reason is handed on as it is.
-        System{"LaunchFolderRefusesTheWrite", kBoth, "No space left on device", kSucceeds,
-               kFolder + "No space left on device\n", false},
+        System{.name = "LaunchFolderRefusesTheWrite",
+               .executables = kBoth,
+               .write_error = "No space left on device",
+               .trial = kSucceeds,
+               .line = kFolder + "No space left on device\n"},
         // User namespaces refused (as by an AppArmor profile), a mount
         // refused, or a source the engine binds without a fallback not there:
         // only the first line that says something, trimmed, on one line.
-        System{"TrialFails",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::exited, 1,
-                "\n  bwrap: setting up uid map: Permission denied\x1b[0m  \r\nsecond line\n"},
-               kTrial + "failed with exit status 1: bwrap: setting up uid map: Permission "
-                        "denied\\x1b[0m\n",
-               true},
-        System{"FailsSilently",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::exited, 127, " \n"},
-               kTrial + "failed with exit status 127\n",
-               true},
-        System{"KilledBySignal",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::signalled, SIGSYS, "ignored"},
-               kTrial + "was ended by signal " + std::to_string(SIGSYS) + "\n",
-               true},
-        System{"TooSlow",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::timed_out, 0, ""},
-               kTrial + "did not end within 2000 ms\n",
-               true},
-        System{"DoesNotStart",
-               kBoth,
-               std::nullopt,
-               {RunEnd::Kind::not_started, 0,
-                "Failed to execute child process \"/usr/bin/bwrap\" (Permission denied)"},
-               kTrial + "did not start: Failed to execute child process \"/usr/bin/bwrap\" "
-                        "(Permission denied)\n",
-               true}),
+        System{
+            .name = "TrialFails",
+            .executables = kBoth,
+            .trial = {RunEnd::Kind::exited, 1,
+                      "\n  bwrap: setting up uid map: Permission denied\x1b[0m  \r\nsecond line\n"},
+            .line = kTrial + "failed with exit status 1: bwrap: setting up uid map: Permission "
+                             "denied\\x1b[0m\n",
+            .trial_runs = true},
+        System{.name = "FailsSilently",
+               .executables = kBoth,
+               .trial = {RunEnd::Kind::exited, 127, " \n"},
+               .line = kTrial + "failed with exit status 127\n",
+               .trial_runs = true},
+        System{.name = "KilledBySignal",
+               .executables = kBoth,
+               .trial = {RunEnd::Kind::signalled, SIGSYS, "ignored"},
+               .line = kTrial + "was ended by signal " + std::to_string(SIGSYS) + "\n",
+               .trial_runs = true},
+        System{.name = "TooSlow",
+               .executables = kBoth,
+               .trial = {RunEnd::Kind::timed_out, 0, ""},
+               .line = kTrial + "did not end within 2000 ms\n",
+               .trial_runs = true},
+        System{.name = "DoesNotStart",
+               .executables = kBoth,
+               .trial = {RunEnd::Kind::not_started, 0,
+                         "Failed to execute child process \"/usr/bin/bwrap\" (Permission denied)"},
+               .line = kTrial + "did not start: Failed to execute child process \"/usr/bin/bwrap\" "
+                                "(Permission denied)\n",
+               .trial_runs = true}),
     [](const ::testing::TestParamInfo<System>& info) { return std::string(info.param.name); });
 
 struct BusAddress {

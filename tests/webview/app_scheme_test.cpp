@@ -10,9 +10,9 @@
 #include "core/line_sink.h"
 #include "core/sandbox_probe.h"
 #include "core/sandbox_verdict.h"
-#include "pack/brotli_encoder.h"
 #include "pack/built_asset_table.h"
 #include "pack/policy_hash_source.h"
+#include "scheme_tables.h"
 #include "web_view_fixture.h"
 
 namespace marzelis::testing {
@@ -126,8 +126,7 @@ TEST_F(AppScheme, InlineScriptOutsideThePolicyIsRefused) {
   std::vector<OwnedAssetEntry> entries;
   const auto add = [&](std::string key, std::string_view text,
                        std::vector<OwnedPolicyHash> page = {}) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    entries.push_back({std::move(key), brotli_compress({bytes, text.size()}), std::move(page)});
+    entries.push_back({std::move(key), testing_tables::compressed(text, false), std::move(page)});
   };
   add("/index.html",
       "<!doctype html><html><head><title>inline</title>"

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <jsc/jsc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,55 +28,15 @@ struct EditCase {
   std::string start;
   std::vector<std::string> keys;
   std::string text;
-  std::optional<int> caret;
-  std::string blurred;
+  std::optional<int> caret = std::nullopt;
+  std::optional<std::string> blurred = std::nullopt;
   std::string stored;
 };
 
-std::string text_of(JSCValue* value) {
-  gchar* raw = jsc_value_to_string(value);
-  std::string text = raw;
-  g_free(raw);
-  return text;
-}
-
-GObjectPtr<JSCValue> member(JSCValue* object, const char* name) {
-  return adopt(jsc_value_object_get_property(object, name));
-}
-
-// The case table, parsed by JavaScriptCore's own JSON reader.
-std::vector<EditCase> read_cases(const char* path) {
-  gchar* json = nullptr;
-  if (!g_file_get_contents(path, &json, nullptr, nullptr)) return {};
-  const auto context = adopt(jsc_context_new());
-  const auto table = adopt(jsc_value_new_from_json(context.get(), json));
-  g_free(json);
-  std::vector<EditCase> cases;
-  if (!table || !jsc_value_is_array(table.get())) return cases;
-  const int count = jsc_value_to_int32(member(table.get(), "length").get());
-  for (int i = 0; i < count; ++i) {
-    const auto item = adopt(jsc_value_object_get_property_at_index(table.get(), i));
-    EditCase c{text_of(member(item.get(), "name").get()),
-               text_of(member(item.get(), "start").get()),
-               {},
-               text_of(member(item.get(), "text").get()),
-               std::nullopt,
-               "",
-               text_of(member(item.get(), "stored").get())};
-    const auto keys = member(item.get(), "keys");
-    const int key_count = jsc_value_to_int32(member(keys.get(), "length").get());
-    for (int k = 0; k < key_count; ++k) {
-      c.keys.push_back(text_of(adopt(jsc_value_object_get_property_at_index(keys.get(), k)).get()));
-    }
-    if (const auto caret = member(item.get(), "caret"); !jsc_value_is_undefined(caret.get())) {
-      c.caret = jsc_value_to_int32(caret.get());
-    }
-    const auto blurred = member(item.get(), "blurred");
-    c.blurred = jsc_value_is_undefined(blurred.get()) ? c.text : text_of(blurred.get());
-    cases.push_back(std::move(c));
-  }
-  return cases;
-}
+// The cases, in the table's order, made into rows by the build.
+const std::vector<EditCase> kEditCases = {
+#include "edit-cases.inc"
+};
 
 // The X key name (xdotool's) of a Playwright key or chord such as
 // "Shift+ArrowLeft"; nothing for a key this table does not know.
@@ -205,7 +164,7 @@ class RegisterField : public WebViewTest {
       EXPECT_EQ(caret(), std::to_string(*c.caret) + "," + std::to_string(*c.caret));
     }
     keys({"Shift+Tab"});
-    EXPECT_EQ(field_text(), c.blurred);
+    EXPECT_EQ(field_text(), c.blurred.value_or(c.text));
     EXPECT_EQ(stored_word(), c.stored);
   }
 
@@ -269,9 +228,8 @@ class RegisterField : public WebViewTest {
 // Every case on one loaded page, reset between cases; each case is reported
 // by its name, and a failing one does not stop the cases after it.
 TEST_F(RegisterField, EditsGiveTextCaretAndStoredValue) {
-  const std::vector<EditCase> cases = read_cases(MARZELIS_EDIT_CASES);
-  ASSERT_FALSE(cases.empty()) << "no cases in " << MARZELIS_EDIT_CASES;
-  for (const EditCase& c : cases) {
+  ASSERT_FALSE(kEditCases.empty()) << "no case in tests/shared/edit-cases.json";
+  for (const EditCase& c : kEditCases) {
     SCOPED_TRACE(c.name);
     const int failures_before = failures();
     run(c);

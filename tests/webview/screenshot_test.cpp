@@ -18,11 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,40 +45,10 @@ struct LookCase {
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
-// The states of the table, in its order. The table is flat (a name, numbers, a
-// list of numbers and a truth value per state), so it is read as text: a
-// JavaScriptCore context made before the engine's first web view keeps that
-// view from loading its page.
-std::vector<LookCase> read_looks(const char* path) {
-  std::ifstream file(path);
-  const std::string text{std::istreambuf_iterator<char>(file), {}};
-  const auto field = [](const std::string& state, const std::string& key) {
-    std::smatch found;
-    const std::regex value("\"" + key + R"re("\s*:\s*("[^"]*"|\[[^\]]*\]|[a-z0-9]+))re");
-    return std::regex_search(state, found, value) ? found[1].str() : std::string();
-  };
-  static const std::regex kState(R"(\{[^}]*\})");
-  static const std::regex kNumber(R"(\d+)");
-  std::vector<LookCase> looks;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kState);
-       it != std::sregex_iterator(); ++it) {
-    const std::string state = it->str();
-    LookCase look;
-    const std::string name = field(state, "name");
-    look.name = name.size() > 1 ? name.substr(1, name.size() - 2) : "";
-    look.width = std::atoi(field(state, "width").c_str());
-    look.height = std::atoi(field(state, "height").c_str());
-    look.fields = std::atoi(field(state, "fields").c_str());
-    look.calculate = field(state, "calculate") == "true";
-    const std::string registers = field(state, "registers");
-    for (auto n = std::sregex_iterator(registers.begin(), registers.end(), kNumber);
-         n != std::sregex_iterator(); ++n) {
-      look.registers.push_back(std::stoi(n->str()));
-    }
-    looks.push_back(std::move(look));
-  }
-  return looks;
-}
+// The states, in the table's order, made into rows by the build.
+const std::vector<LookCase> kLookStates = {
+#include "look-states.inc"
+};
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -267,15 +234,14 @@ TEST_P(PageLook, MatchesItsGoldenPicture) {
 
 // An unread table would leave no state to draw, and no failing test.
 TEST(LookStates, AreRead) {
-  const std::vector<LookCase> looks = read_looks(MARZELIS_LOOK_STATES);
-  ASSERT_FALSE(looks.empty()) << "no state in " << MARZELIS_LOOK_STATES;
-  for (const LookCase& look : looks) {
+  ASSERT_FALSE(kLookStates.empty()) << "no state in tests/shared/look-states.json";
+  for (const LookCase& look : kLookStates) {
     EXPECT_FALSE(look.name.empty() || look.width <= 0 || look.height <= 0 || look.fields <= 0)
-        << "a state of " << MARZELIS_LOOK_STATES << " lacks a name or a size: " << look.name;
+        << "a state of tests/shared/look-states.json lacks a name or a size: " << look.name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, PageLook, ::testing::ValuesIn(read_looks(MARZELIS_LOOK_STATES)),
+INSTANTIATE_TEST_SUITE_P(States, PageLook, ::testing::ValuesIn(kLookStates),
                          [](const ::testing::TestParamInfo<LookCase>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -4,7 +4,8 @@
 // tests/harness/with-display. Each test gets a fresh window; load() puts the
 // shell's own page view in it (a fresh web view and web context, the app
 // scheme serving the table given) and spins the main loop until the page has
-// loaded, and evaluate() runs script in the page and hands back its result.
+// loaded or failed, navigate() does the same for another address in that
+// view, and evaluate() runs script in the page and hands back its result.
 // A test fails when its web process ends without the test having announced
 // it, and when the view or its context outlives the test.
 
@@ -146,13 +147,16 @@ class WebViewTest : public ::testing::Test {
     g_signal_connect(view(), "resource-load-started", G_CALLBACK(on_resource_load_started), this);
     g_signal_connect(view(), "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     gtk_widget_show_all(window_);
-    finished_ = false;
-    load_error_.reset();
-    page_->load();
-    return spin_until([&] { return finished_; }) && !load_error_;
+    return loaded([&] { page_->load(); });
   }
 
-  // The error of the last failed load, if it failed.
+  // Loads `uri` in the view that load() put in the window; true once the
+  // load has finished without failing.
+  bool navigate(const std::string& uri) {
+    return loaded([&] { webkit_web_view_load_uri(view(), uri.c_str()); });
+  }
+
+  // The error of the last failed load, as "domain/code: message", if it failed.
   const std::optional<std::string>& load_error() const { return load_error_; }
 
   // Runs `body` as the body of an async function in the page. A string
@@ -232,10 +236,22 @@ class WebViewTest : public ::testing::Test {
     if (event == WEBKIT_LOAD_FINISHED) static_cast<WebViewTest*>(data)->finished_ = true;
   }
 
+  // Starts a load and spins until it has finished.
+  bool loaded(const std::function<void()>& start) {
+    finished_ = false;
+    load_error_.reset();
+    start();
+    return spin_until([&] { return finished_; }) && !load_error_;
+  }
+
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                  gpointer data) {
-    static_cast<WebViewTest*>(data)->load_error_ = error->message;
-    return FALSE;
+    static_cast<WebViewTest*>(data)->load_error_ = std::string(g_quark_to_string(error->domain)) +
+                                                   "/" + std::to_string(error->code) + ": " +
+                                                   error->message;
+    // Handled: the engine's own error page would be one more load, which
+    // the next load of a test would cancel or take for its own.
+    return TRUE;
   }
 
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,

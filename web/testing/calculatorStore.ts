@@ -33,7 +33,11 @@ export function calculated(values: readonly number[]): Outputs {
   return useCalculator.getState().outputs;
 }
 
-/** One table row in the order the results table shows it. */
+/**
+ * The texts of row r, by width: hex; u16, i16; u32, i32, f32; u64, i64, f64.
+ * Not the results table's column order, which puts the three unsigned kinds
+ * before the three signed ones and the two floating-point kinds last.
+ */
 export function row(outputs: Outputs, r: number): (string | undefined)[] {
   return (["hex", "u16", "i16", "u32", "i32", "f32", "u64", "i64", "f64"] as const).map((key) => outputs[key][r]);
 }

@@ -47,7 +47,6 @@ export function CustomInput({ memoriaAtual, desativaRemover, value, onChange, on
         {/* A plain text input is required: the field replays each edit on its own
             text and places the caret, and a number input has no selection to read or set. */}
         <input
-          aria-invalid="false"
           id={id}
           type="text"
           inputMode="numeric"

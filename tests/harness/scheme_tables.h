@@ -1,7 +1,7 @@
 #pragma once
 
-// Small asset tables for the request tests, built at run time with real
-// Brotli streams.
+// Small asset tables for the tests that serve requests, the unit tests' and
+// the web view's, built at run time with real Brotli streams.
 
 #include <memory>
 #include <string>
