@@ -52,7 +52,9 @@ void illegal_instruction() {
 #endif
 }
 
-void divide_by_zero() {
+// Not instrumented: the undefined-behaviour sanitizer of the sanitizer build
+// would report the division and exit before the processor faults.
+__attribute__((no_sanitize("undefined"))) void divide_by_zero() {
 #if defined(__x86_64__) || defined(__i386__)
   // Both volatile: a constant numerator lets the compiler do without the division.
   volatile int one = 1;
