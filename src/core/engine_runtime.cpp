@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/environment.h"
+
 namespace marzelis {
 namespace {
 
@@ -222,15 +224,9 @@ EngineRuntimeFolder::~EngineRuntimeFolder() {
 }
 
 bool set_glib_runtime_folder(const std::string& folder) {
-  const char* set = g_getenv("XDG_RUNTIME_DIR");
-  const std::optional<std::string> before = set ? std::optional<std::string>(set) : std::nullopt;
-  g_setenv("XDG_RUNTIME_DIR", folder.c_str(), TRUE);
-  const bool taken = folder == g_get_user_runtime_dir();
-  if (before) {
-    g_setenv("XDG_RUNTIME_DIR", before->c_str(), TRUE);
-  } else {
-    g_unsetenv("XDG_RUNTIME_DIR");
-  }
+  bool taken = false;
+  with_environment("XDG_RUNTIME_DIR", folder.c_str(), true,
+                   [&] { taken = folder == g_get_user_runtime_dir(); });
   return taken;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine_runtime.h"
+#include "core/environment.h"
 #include "core/fatal_report.h"
 #include "core/main_thread.h"
 #include "core/sandbox_verdict.h"
@@ -51,6 +52,26 @@ void take_engine_runtime_folder() {
     engine_runtime().reset();
 }
 
+// Registering the application starts the toolkit, which reads its rendering
+// mode then, once. "image": the window's frames are painted in the program's
+// own memory and sent to the X server finished, not composed in a pixmap of
+// the server's. Engines from 2.54 on redraw the whole web view for each frame
+// the page changes; composed on the server, where there is no GPU (virtual
+// and remote displays), every frame cost the X server about 25 ms of CPU time.
+// The user's own choice of mode stands, and the engine's processes, started
+// later, inherit the environment as it was.
+void start_toolkit(GtkApplication* application) {
+  GError* raw_error = nullptr;
+  bool registered = false;
+  with_environment("GDK_RENDERING", "image", false, [&] {
+    registered = g_application_register(G_APPLICATION(application), nullptr, &raw_error) != FALSE;
+  });
+  if (!registered) {
+    const GErrorPtr error(raw_error);
+    fatal_report("failed to initialise the toolkit's backend", error ? error->message : "");
+  }
+}
+
 // Ends the process by `number` as its default action would, with the engine's
 // runtime folder removed first, since the signal ends it with no exit.
 [[noreturn]] void end_by_signal(int number) {
@@ -83,11 +104,7 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
   app->end_on_signals();
   GtkApplication* gtk_app = app->gtk_application();
   g_signal_connect(gtk_app, "activate", G_CALLBACK(on_activate), nullptr);
-  GError* raw_error = nullptr;
-  if (!g_application_register(G_APPLICATION(gtk_app), nullptr, &raw_error)) {
-    const GErrorPtr error(raw_error);
-    fatal_report("failed to initialise the toolkit's backend", error ? error->message : "");
-  }
+  start_toolkit(gtk_app);
 
   // Worked out once, for every page view; the first one's set-up starts the probe.
   SandboxVerdict sandbox;

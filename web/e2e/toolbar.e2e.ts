@@ -189,6 +189,30 @@ test.describe("ripples", () => {
     await expect(ripples(calculateButton(page))).toContainClass("MuiTouchRipple-ripplePulsate");
   });
 
+  // Two held sizes a cycle, not a smooth curve: the engine then draws two
+  // frames in 2.5 s for as long as a button has the focus, rather than one at
+  // the display's rate. Read at set times of the paused pulse, past its 200 ms
+  // delay: whole, then 92 %, each for half the cycle.
+  test("the focus pulse holds each of its two sizes for half of its 2.5 s cycle", async ({ page }) => {
+    await page.getByRole("heading", { level: 3 }).click();
+    await page.keyboard.press("Tab");
+    const child = addButton(page).locator(".MuiTouchRipple-childPulsate");
+    await expect(child).toHaveCount(1);
+    const times = [0, 600, 1249, 1250, 1900, 2499, 2500, 3749, 3750];
+    const scales = await child.evaluate((element, times) => {
+      const pulse = element
+        .getAnimations()
+        .find((animation) => (animation as CSSAnimation).animationName === "mui-ripple-pulsate");
+      if (pulse === undefined) return [];
+      pulse.pause();
+      return times.map((time) => {
+        pulse.currentTime = 200 + time;
+        return Math.round(new DOMMatrix(getComputedStyle(element).transform).a * 100) / 100;
+      });
+    }, times);
+    expect(scales).toEqual([1, 1, 1, 0.92, 0.92, 0.92, 1, 1, 0.92]);
+  });
+
   // Tabs faster than the page draws: each button loses the focus before the
   // frame in which its pulse would start, and none may pulse on after that.
   // A click on the heading starts each round in front of the toolbar again.
