@@ -6,27 +6,30 @@
 
 ticks_per_second=$(getconf CLK_TCK)
 
-# cpu_ticks: that CPU time so far, in the kernel's clock ticks.
-cpu_ticks() {
+# read_cpu: sets cpu_ticks to that CPU time so far, in the kernel's clock
+# ticks, for the shell it runs in (a subshell's own count when run in one).
+read_cpu() {
   local stat fields
-  stat=$(<"/proc/$$/stat")
+  read -r stat <"/proc/$BASHPID/stat"
   # The fields after the command name, which is in parentheses: utime,
   # stime, cutime and cstime are the 14th to the 17th of the whole line.
   read -r -a fields <<<"${stat##*) }"
-  echo $((fields[11] + fields[12] + fields[13] + fields[14]))
+  cpu_ticks=$((fields[11] + fields[12] + fields[13] + fields[14]))
 }
 
 # timer_start: notes the wall clock and the CPU time now.
 timer_start() {
   timer_wall=$SECONDS
-  timer_cpu=$(cpu_ticks)
+  read_cpu
+  timer_cpu=$cpu_ticks
 }
 
 # timer_stop: sets wall_seconds and cpu_seconds to the time that passed
 # since timer_start, on the clock and on every core together.
 timer_stop() {
   wall_seconds=$((SECONDS - timer_wall))
-  cpu_seconds=$((($(cpu_ticks) - timer_cpu) / ticks_per_second))
+  read_cpu
+  cpu_seconds=$(((cpu_ticks - timer_cpu) / ticks_per_second))
 }
 
 # minutes SECONDS: the time as 12m05s.
