@@ -30,7 +30,7 @@ constexpr std::array<CrashSignal, 5> kCrashSignals{{
 struct Prepared {
   std::array<char, 256> text{};
   std::size_t size = 0;
-  struct sigaction previous {};
+  struct sigaction previous = {};
 };
 std::array<Prepared, kCrashSignals.size()> prepared;
 
@@ -85,7 +85,7 @@ void install_crash_line(std::string_view program, std::string_view version) {
     std::memcpy(signal.text.data(), text.data(), signal.size);
     // A line cut short still ends the line.
     signal.text[signal.size - 1] = '\n';
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_sigaction = on_crash;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -109,7 +109,7 @@ TEST(CrashLineDeathTest, AFaultHandedOnByAHandlerInFrontStillEndsTheProcess) {
   EXPECT_EXIT(
       {
         install();
-        struct sigaction front {};
+        struct sigaction front = {};
         front.sa_sigaction = engine_handler;
         front.sa_flags = SA_SIGINFO;
         sigaction(SIGSEGV, &front, &behind);
