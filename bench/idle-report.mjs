@@ -41,7 +41,10 @@ for (const program of Object.keys(names)) {
   }
 }
 console.log("idle cost: CPU share over 10 s (100 % = one core) of the program's process tree and of the X server,");
-console.log("1.5 s after each state is reached; the window maximised on a 1920x1080 Xvfb with openbox.\n");
+console.log(
+  "1.5 s after each state is reached (6 s after the calculation: the results' overlay scrollbars fade first); " +
+    "the window maximised on a 1920x1080 Xvfb with openbox.\n",
+);
 console.log(table(["state", "program", "program (%)", "X server (%)", "together (%)", "goal"], shares).join("\n"));
 console.log("\nkeys while a button pulses: from the key's press at the X server to the page's next frame");
 console.log("after its effect (the focus moved, the field's text changed).\n");

@@ -47,6 +47,11 @@ constexpr double kQuietMs = 10000;
 // After a state is reached, before its quiet stretch: the focus pulse has
 // begun, the leaving ripple of the last focus is gone.
 constexpr double kSettleMs = 1500;
+// After a state that first made a scroll area overflow: the engine shows that
+// area's overlay scrollbars, holds them and fades them out, repainting at the
+// display's rate all the while (about 2 s on 2.50, 3 s on 2.54); that is the
+// engine's answer to the new content, not the cost of the page at rest.
+constexpr double kScrollbarsSettleMs = 6000;
 constexpr double kStartTimeoutMs = 60000;
 // How long a key's effect is waited for; a key without effect by then ends
 // the run, since the page's state is then no longer known.
@@ -154,8 +159,8 @@ class Session {
 
   // The CPU shares of the program and of the X server over the quiet stretch,
   // which starts once the state has settled.
-  std::pair<double, double> quiet_share() {
-    pause(kSettleMs);
+  std::pair<double, double> quiet_share(double settle_ms = kSettleMs) {
+    pause(settle_ms);
     const long long program_before = tree_ticks(program_);
     const long long x_before = cpu_ticks(x_);
     const double start = now_ms();
@@ -276,7 +281,8 @@ bool converter(Session& session, Results& results, const std::string& name) {
       return fail(name, "Tab did not reach Calcular memórias", session.focus());
   }
   session.key(XK_Return);
-  results.share(name, "16 registers calculated, Calcular memórias focused", session.quiet_share());
+  results.share(name, "16 registers calculated, Calcular memórias focused",
+                session.quiet_share(kScrollbarsSettleMs));
 
   // From the pulsing "Calcular memórias" to the pulsing "Reiniciar", on to
   // the first field, two digits and their erasure there, and back; a button
