@@ -63,9 +63,17 @@ WindowSettings main_like(WindowPage page) {
   return w;
 }
 
-template <int number>
-gboolean raise_signal(gpointer) noexcept {
-  std::raise(number);
+gboolean raise_sigint(gpointer) noexcept {
+  std::raise(SIGINT);
+  return G_SOURCE_REMOVE;
+}
+
+// SIGTERM, then SIGINT a second later: the second is raised from a timeout
+// that the first one's adds, so the loop has turned, and handled SIGTERM,
+// before it comes, however slowly the loop ran until then.
+gboolean raise_sigterm_then_sigint(gpointer) noexcept {
+  std::raise(SIGTERM);
+  g_timeout_add(1000, raise_sigint, nullptr);
   return G_SOURCE_REMOVE;
 }
 
@@ -334,8 +342,7 @@ TEST_F(Shell, ASecondEndingSignalEndsTheRunAtOnceByTheFirst) {
         open(main_like(data_page("<p>held</p>")));
         if (engine_folders() != 1) std::_Exit(3);
         g_application_hold(G_APPLICATION(app_->gtk_application()));
-        g_timeout_add(100, raise_signal<SIGTERM>, nullptr);
-        g_timeout_add(1000, raise_signal<SIGINT>, nullptr);
+        g_timeout_add(100, raise_sigterm_then_sigint, nullptr);
         alarm(30);
         run(*app_);
       },
