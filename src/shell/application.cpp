@@ -72,6 +72,18 @@ void start_toolkit(GtkApplication* application) {
   }
 }
 
+// The session bus that the application registered on may go away while the
+// run goes on: the run ends by its signals and its windows, never by the bus.
+// The bus's library would end the process by raising a SIGTERM when the bus
+// goes. A bus started for the program (where the session has none) is in the
+// process group of the program's terminal, and a Ctrl+C ends it too: that
+// SIGTERM then came right after the Ctrl+C's SIGINT and was, now and then,
+// handled before it, ending the run as if terminated.
+void keep_running_without_the_bus(GtkApplication* application) {
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application));
+  if (bus != nullptr) g_dbus_connection_set_exit_on_close(bus, FALSE);
+}
+
 // Ends the process by `number` as its default action would, with the engine's
 // runtime folder removed first, since the signal ends it with no exit.
 [[noreturn]] void end_by_signal(int number) {
@@ -105,6 +117,7 @@ Result<std::unique_ptr<Application>> build(const AppRecord& record) {
   GtkApplication* gtk_app = app->gtk_application();
   g_signal_connect(gtk_app, "activate", G_CALLBACK(on_activate), nullptr);
   start_toolkit(gtk_app);
+  keep_running_without_the_bus(gtk_app);
 
   // Worked out once, for every page view; the first one's set-up starts the probe.
   SandboxVerdict sandbox;
@@ -135,9 +148,7 @@ gboolean Application::on_ending_signal(gpointer data) noexcept {
   const auto* ending = static_cast<const EndingSignal*>(data);
   Application& application = *ending->application;
   // The close the first one started has not ended the run: it ends now, by
-  // the first, which says why it ended. On Debian 13 the libraries under the
-  // program make its process send itself a SIGTERM right after a terminal's
-  // SIGINT; a Ctrl+C still ends the run as an interrupt.
+  // the first, which says why it ended.
   if (application.ended_by_ != 0) end_by_signal(application.ended_by_);
   application.ended_by_ = ending->number;
   for (const auto& window : application.windows_) gtk_window_close(window->gtk_window());

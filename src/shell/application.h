@@ -34,8 +34,8 @@ class Application {
 
   // The signals that end the run from outside (a terminal's Ctrl+C, the
   // session's end, a terminal's hang-up). Taken in this order when several
-  // come in one turn of the loop, so that a Ctrl+C with the SIGTERM that the
-  // process gets from within just after it is the one the run ends by.
+  // come in one turn of the loop: a Ctrl+C that a SIGTERM follows at once is
+  // the one the run ends by.
   static constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
   // A signal that ends the run as closing every window does, so that nothing

@@ -77,6 +77,13 @@ gboolean raise_sigterm_then_sigint(gpointer) noexcept {
   return G_SOURCE_REMOVE;
 }
 
+// The session bus's daemon ended, then SIGINT a second later.
+gboolean stop_the_bus_then_interrupt(gpointer bus) noexcept {
+  g_test_dbus_stop(static_cast<GTestDBus*>(bus));
+  g_timeout_add(1000, raise_sigint, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
 // A data: page, so the tests need no compiled-in table.
 ExternalUrl data_page(std::string_view body) {
   return ExternalUrl{"data:text/html;charset=utf-8," + std::string(body)};
@@ -349,6 +356,28 @@ TEST_F(Shell, ASecondEndingSignalEndsTheRunAtOnceByTheFirst) {
       ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(engine_folders(), 0);
   fs::remove_all(runtime);
+}
+
+// The session bus that the application registered on goes away (a bus
+// started for the program, which a Ctrl+C in its terminal ends too): the run
+// goes on, and ends by the signal that comes after.
+TEST_F(Shell, TheSessionBusGoingAwayLeavesTheRunToItsSignals) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The test bus unsets DISPLAY, which the window needs.
+        const std::string display = g_getenv("DISPLAY");
+        GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(bus);
+        g_setenv("DISPLAY", display.c_str(), TRUE);
+        open(main_like(data_page("<p>on a bus</p>")));
+        if (g_application_get_dbus_connection(G_APPLICATION(app_->gtk_application())) == nullptr)
+          std::_Exit(3);
+        g_timeout_add(100, stop_the_bus_then_interrupt, bus);
+        alarm(30);
+        run(*app_);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
 }
 
 }  // namespace
